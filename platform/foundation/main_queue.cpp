@@ -1,0 +1,108 @@
+#include "platform/foundation/main_queue.h"
+
+#include <cassert>
+
+namespace foundation {
+
+namespace {
+std::shared_ptr<MainQueue>& installed() {
+    static std::shared_ptr<MainQueue> queue;
+    return queue;
+}
+} // namespace
+
+MainQueue::MainQueue(std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), thread_(std::this_thread::get_id()) {
+}
+
+MainQueue& MainQueue::main() {
+    auto& queue = installed();
+    if (!queue)
+        queue = std::make_shared<MainQueue>(std::make_shared<ManualClock>());
+    return *queue;
+}
+
+void MainQueue::install(std::shared_ptr<MainQueue> queue) {
+    installed() = std::move(queue);
+}
+
+void MainQueue::post(Task task) {
+    postDelayed(Duration::zero(), std::move(task));
+}
+
+void MainQueue::postDelayed(Duration delay, Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.emplace(Key{clock_->now() + delay, nextSequence_++}, std::move(task));
+    }
+    posted_.notify_all();
+}
+
+bool MainQueue::isCurrent() const {
+    std::lock_guard lock(mutex_);
+    return thread_ == std::this_thread::get_id();
+}
+
+void MainQueue::bindToCurrentThread() {
+    std::lock_guard lock(mutex_);
+    thread_ = std::this_thread::get_id();
+}
+
+std::optional<std::pair<MainQueue::Key, Task>> MainQueue::takeDue(TimePoint now) {
+    std::lock_guard lock(mutex_);
+    if (tasks_.empty() || tasks_.begin()->first.deadline > now)
+        return std::nullopt;
+    auto node = tasks_.extract(tasks_.begin());
+    return std::make_pair(node.key(), std::move(node.mapped()));
+}
+
+std::size_t MainQueue::runDue() {
+    std::size_t ran = 0;
+    while (auto due = takeDue(clock_->now())) {
+        due->second();
+        ++ran;
+    }
+    return ran;
+}
+
+void MainQueue::advance(Duration by) {
+    auto* manual = dynamic_cast<ManualClock*>(clock_.get());
+    assert(manual && "advance() needs a manual clock");
+    const TimePoint end = manual->now() + by;
+    runDue();
+    while (auto deadline = nextDeadline()) {
+        if (*deadline > end)
+            break;
+        if (*deadline > manual->now())
+            manual->set(*deadline);
+        runDue();
+    }
+    manual->set(end);
+    runDue();
+}
+
+void MainQueue::waitForWork(Duration limit) {
+    std::unique_lock lock(mutex_);
+    const TimePoint now = clock_->now();
+    TimePoint until = now + limit;
+    if (!tasks_.empty())
+        until = std::min(until, tasks_.begin()->first.deadline);
+    if (until <= now)
+        return;
+    const std::size_t before = tasks_.size();
+    posted_.wait_for(lock, until - now, [&] { return tasks_.size() != before; });
+}
+
+bool MainQueue::hasDueWork() const {
+    std::lock_guard lock(mutex_);
+    return !tasks_.empty() && tasks_.begin()->first.deadline <= clock_->now();
+}
+
+std::optional<TimePoint> MainQueue::nextDeadline() const {
+    std::lock_guard lock(mutex_);
+    if (tasks_.empty())
+        return std::nullopt;
+    return tasks_.begin()->first.deadline;
+}
+
+} // namespace foundation

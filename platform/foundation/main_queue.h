@@ -1,0 +1,62 @@
+// The main queue: ordered and delayed work for the main thread, on an injected clock. Posting from any
+// thread; running only on the thread it is bound to.
+#pragma once
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/task_queue.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace foundation {
+
+class MainQueue final : public TaskQueue {
+  public:
+    // Binds the new queue to the calling thread.
+    explicit MainQueue(std::shared_ptr<Clock> clock);
+
+    // The process's main queue; install() replaces it (the device at start, each test in its fixture).
+    static MainQueue& main();
+    static void install(std::shared_ptr<MainQueue> queue);
+
+    void post(Task task) override;
+    void postDelayed(Duration delay, Task task);
+    bool isCurrent() const override;
+    void bindToCurrentThread();
+
+    const Clock& clock() const { return *clock_; }
+
+    // Runs every task that is due now, including tasks that become due while doing so. Returns how many ran.
+    std::size_t runDue();
+    // Manual clock: moves time forward by `by`, running due work in deadline order at each deadline.
+    void advance(Duration by);
+    // Real clock: waits until work is due, something is posted, or `limit` passes.
+    void waitForWork(Duration limit);
+
+    bool hasDueWork() const;
+    std::optional<TimePoint> nextDeadline() const;
+
+  private:
+    struct Key {
+        TimePoint deadline;
+        std::uint64_t sequence;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    std::optional<std::pair<Key, Task>> takeDue(TimePoint now);
+
+    std::shared_ptr<Clock> clock_;
+    mutable std::mutex mutex_;
+    std::condition_variable posted_;
+    std::map<Key, Task> tasks_;
+    std::uint64_t nextSequence_ = 0;
+    std::thread::id thread_;
+};
+
+} // namespace foundation

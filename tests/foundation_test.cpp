@@ -1,0 +1,80 @@
+#include "platform/foundation/main_queue.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/url.h"
+#include "support/environment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using foundation::NotificationCenter;
+
+TEST(MainQueueTest, DelayedWorkRunsInDeadlineOrderWhenTimeAdvances) {
+    test::Environment env;
+    std::vector<int> order;
+    env.mainQueue().postDelayed(foundation::seconds(2), [&] { order.push_back(2); });
+    env.mainQueue().postDelayed(foundation::seconds(1), [&] {
+        order.push_back(1);
+        env.mainQueue().postDelayed(foundation::seconds(0.5), [&] { order.push_back(15); });
+    });
+    env.mainQueue().post([&] { order.push_back(0); });
+    env.advance(0.9);
+    EXPECT_EQ(order, (std::vector<int>{0}));
+    env.advance(1.1);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 15, 2}));
+    EXPECT_EQ(env.clock().now(), foundation::seconds(2));
+}
+
+TEST(NotificationCenterTest, SurvivesRemovalDuringPost) {
+    test::Environment env;
+    auto& center = NotificationCenter::defaultCenter();
+    int a = 0, b = 0;
+    center.addObserver(&a, "N", nullptr, [&](const auto&) {
+        ++a;
+        center.removeObserver(&b);
+        center.removeObserver(&a);
+    });
+    center.addObserver(&b, "N", nullptr, [&](const auto&) { ++b; });
+    center.post("N");
+    center.post("N");
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+}
+
+TEST(NotificationCenterTest, SenderFilterNeverMatchesAReleasedSender) {
+    test::Environment env;
+    auto& center = NotificationCenter::defaultCenter();
+    auto sender = std::make_shared<foundation::Object>();
+    int calls = 0;
+    center.addObserver(&calls, "N", sender, [&](const auto&) { ++calls; });
+    center.post("N", sender);
+    center.post("N", std::make_shared<foundation::Object>());
+    sender.reset();
+    center.post("N", std::make_shared<foundation::Object>()); // may reuse the old address
+    center.post("N");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(URLTest, ParsesOrRejects) {
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    for (const auto& c : {Case{"", false}, Case{"https://example.com/a.mp3", true},
+                          Case{"file:///tmp/a b", false}, Case{"not a url", false}, Case{"http:", true},
+                          Case{"relative/path", true}, Case{"http://[::1", false}}) {
+        EXPECT_EQ(foundation::URL::fromString(c.text).has_value(), c.valid) << c.text;
+    }
+}
+
+TEST(URLTest, FileURLRoundTripsItsPath) {
+    auto url = foundation::URL::fileURLWithPath("/tmp/with space/x.bundle");
+    EXPECT_EQ(url.absoluteString(), "file:///tmp/with%20space/x.bundle");
+    EXPECT_EQ(url.path(), "/tmp/with space/x.bundle");
+    EXPECT_EQ(url.lastPathComponent(), "x.bundle");
+    auto parsed = foundation::URL::fromString(url.absoluteString());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->path(), "/tmp/with space/x.bundle");
+}
+
+} // namespace
