@@ -1,0 +1,73 @@
+// The simulated device's scenario commands: each area of the platform registers the commands and
+// `platform` settings it understands. Filled once at start; used on the main thread.
+#pragma once
+
+#include "platform/foundation/value.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace device {
+
+class Context;
+
+// The words of one scenario line after its command word.
+class Arguments {
+  public:
+    Arguments(Context& context, std::string text);
+
+    const std::string& text() const { return text_; }
+    std::size_t count() const { return words_.size(); }
+    // The i-th word; a scenario error when it is missing.
+    const std::string& word(std::size_t i, const char* what) const;
+    double number(std::size_t i, const char* what) const;
+    std::int64_t integer(std::size_t i, const char* what) const;
+    // The text after the first `skip` words, parsed as JSON; a scenario error when it does not parse.
+    foundation::Value json(std::size_t skip, const char* what) const;
+    // The text after the first `skip` words.
+    std::string rest(std::size_t skip) const;
+    // A scenario error unless there are exactly n words.
+    void expectCount(std::size_t n) const;
+
+  private:
+    Context& context_;
+    std::string text_;
+    std::vector<std::string> words_;
+    std::vector<std::size_t> starts_;
+};
+
+using Command = std::function<void(Context&, const Arguments&)>;
+using Hook = std::function<void(Context&)>;
+
+class CommandTable {
+  public:
+    void add(const std::string& name, Command command);
+    // A `platform NAME ...` line.
+    void addSetting(const std::string& name, Command command);
+    // Runs once the command line has been read, before the first scenario line.
+    void addStartup(Hook hook);
+    // Runs after the last scenario line, while the platform still stands (drop what the area holds).
+    void addShutdown(Hook hook);
+
+    const Command* command(const std::string& name) const;
+    const Command* setting(const std::string& name) const;
+    const std::vector<Hook>& startupHooks() const { return startup_; }
+    const std::vector<Hook>& shutdownHooks() const { return shutdown_; }
+
+  private:
+    std::map<std::string, Command> commands_;
+    std::map<std::string, Command> settings_;
+    std::vector<Hook> startup_;
+    std::vector<Hook> shutdown_;
+};
+
+// Each area's commands, in a file of its own.
+void registerDeviceCommands(CommandTable& table); // wait
+void registerAppCommands(CommandTable& table);    // launch, reload, OS events
+void registerAudioCommands(CommandTable& table);  // audio players, audio session, media
+void registerModuleCommands(CommandTable& table); // call, constants, modules
+
+} // namespace device

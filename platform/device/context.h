@@ -1,0 +1,46 @@
+// What a scenario command may use: the command line, the transcript, errors, the launch state and time.
+// Main thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace device {
+
+struct Options {
+    std::string resources;
+    std::optional<std::string> updates;
+    std::optional<std::string> launchAsset;
+    std::optional<std::string> updateSource;
+    bool realTime = false;
+    std::string scenario;
+};
+
+class Context {
+  public:
+    Context(Options options, std::string delegateClassName)
+        : options_(std::move(options)), delegateClassName_(std::move(delegateClassName)) {}
+
+    const Options& options() const { return options_; }
+    const std::string& delegateClassName() const { return delegateClassName_; }
+
+    // One transcript line (thread-safe).
+    static void print(const std::string& line);
+    // Ends the scenario with exit status 2 and a line naming the file, the line number and `message`.
+    [[noreturn]] void fail(const std::string& message) const;
+
+    bool launched() const { return launched_; }
+    void markLaunched() { launched_ = true; }
+
+    // Runs the main queue's due work and waits for the background queues, until nothing is due now.
+    void settle();
+    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile.
+    void wait(double seconds);
+
+  private:
+    Options options_;
+    std::string delegateClassName_;
+    bool launched_ = false;
+};
+
+} // namespace device

@@ -1,0 +1,246 @@
+#include "platform/device/device.h"
+
+#include "platform/device/command_table.h"
+#include "platform/device/context.h"
+#include "platform/device/scenario_error.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/main_queue.h"
+#include "platform/foundation/serial_queue.h"
+
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#ifndef APPHOST_SOURCE_DIR
+#define APPHOST_SOURCE_DIR "."
+#endif
+
+namespace device {
+
+namespace {
+
+constexpr const char* usage =
+    "usage: apphost [--resources DIR] [--updates DIR] [--launch-asset FILE] [--update-source DIR] "
+    "[--real-time] "
+    "[SCENARIO]\n"
+    "  --resources DIR      the application's resources (default: the sample application examples/app)\n"
+    "  --updates DIR        the update controller's updates directory (default: none)\n"
+    "  --launch-asset FILE  the update controller's launch asset (default: none)\n"
+    "  --update-source DIR  a folder that stands for the update server (default: none)\n"
+    "  --real-time          time passes on the wall clock; wait sleeps\n"
+    "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
+
+struct Line {
+    std::size_t number;
+    std::string command;
+    std::string rest;
+};
+
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parseOptions(int argc, char** argv, bool& help) {
+    Options options;
+    options.resources = std::string(APPHOST_SOURCE_DIR) + "/examples/app";
+    options.scenario = options.resources + "/demo.scenario";
+    auto value = [&](int& i, const std::string& flag) {
+        if (i + 1 >= argc)
+            throw UsageError(flag + " needs a value");
+        return std::string(argv[++i]);
+    };
+    bool scenarioGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            help = true;
+        } else if (arg == "--resources") {
+            options.resources = value(i, arg);
+        } else if (arg == "--updates") {
+            options.updates = value(i, arg);
+        } else if (arg == "--launch-asset") {
+            options.launchAsset = value(i, arg);
+        } else if (arg == "--update-source") {
+            options.updateSource = value(i, arg);
+        } else if (arg == "--real-time") {
+            options.realTime = true;
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option " + arg);
+        } else if (scenarioGiven) {
+            throw UsageError("more than one scenario: " + arg);
+        } else {
+            options.scenario = arg;
+            scenarioGiven = true;
+        }
+    }
+    return options;
+}
+
+std::vector<Line> readScenario(const std::string& name) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (name != "-") {
+        file.open(name);
+        if (!file)
+            throw ScenarioError("cannot read the scenario");
+        in = &file;
+    }
+    std::vector<Line> lines;
+    std::string text;
+    for (std::size_t number = 1; std::getline(*in, text); ++number) {
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        const auto start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || text[start] == '#')
+            continue;
+        const auto end = text.find_first_of(" \t", start);
+        lines.push_back(
+            {number, text.substr(start, end - start), end == std::string::npos ? "" : text.substr(end)});
+    }
+    if (in->bad())
+        throw ScenarioError("cannot read the scenario");
+    return lines;
+}
+
+CommandTable makeCommandTable() {
+    CommandTable table;
+    registerDeviceCommands(table);
+    registerAppCommands(table);
+    registerAudioCommands(table);
+    registerModuleCommands(table);
+    return table;
+}
+
+void runLine(Context& context, const CommandTable& table, const Line& line) {
+    if (line.command == "platform") {
+        Arguments words(context, line.rest);
+        const std::string& name = words.word(0, "setting name");
+        const Command* setting = table.setting(name);
+        if (!setting)
+            context.fail("unknown setting: " + name);
+        (*setting)(context, Arguments(context, words.rest(1)));
+        return;
+    }
+    const Command* command = table.command(line.command);
+    if (!command)
+        context.fail("unknown command: " + line.command);
+    if (!context.launched() && line.command != "launch")
+        context.fail(line.command + " before launch");
+    (*command)(context, Arguments(context, line.rest));
+}
+
+std::mutex& transcriptMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+} // namespace
+
+void Context::print(const std::string& line) {
+    std::lock_guard lock(transcriptMutex());
+    std::cout << line << '\n' << std::flush;
+}
+
+void Context::fail(const std::string& message) const {
+    throw ScenarioError(message);
+}
+
+void Context::settle() {
+    auto& main = foundation::MainQueue::main();
+    do {
+        main.runDue();
+        foundation::SerialQueue::waitAllIdle();
+    } while (main.hasDueWork());
+}
+
+void Context::wait(double seconds) {
+    auto& main = foundation::MainQueue::main();
+    if (!options_.realTime) {
+        main.advance(foundation::seconds(seconds));
+        settle();
+        return;
+    }
+    const auto end = main.clock().now() + foundation::seconds(seconds);
+    for (auto now = main.clock().now(); now < end; now = main.clock().now()) {
+        main.waitForWork(end - now);
+        settle();
+    }
+}
+
+int run(int argc, char** argv, const std::string& delegateClassName) {
+    bool help = false;
+    Options options;
+    try {
+        options = parseOptions(argc, argv, help);
+    } catch (const UsageError& error) {
+        std::cerr << "apphost: " << error.what() << "\n" << usage;
+        return 2;
+    }
+    if (help) {
+        std::cout << usage;
+        return 0;
+    }
+
+    std::shared_ptr<foundation::Clock> clock;
+    if (options.realTime)
+        clock = std::make_shared<foundation::RealClock>();
+    else
+        clock = std::make_shared<foundation::ManualClock>();
+    foundation::MainQueue::install(std::make_shared<foundation::MainQueue>(clock));
+    foundation::Console::setSink(&Context::print);
+    foundation::Trace::setSink(&Context::print);
+
+    const std::string scenario = options.scenario;
+    Context context(std::move(options), delegateClassName);
+    const CommandTable table = makeCommandTable();
+    std::size_t current = 0;
+    int status = 0;
+    try {
+        const auto lines = readScenario(scenario);
+        bool hasLaunch = false;
+        for (const auto& line : lines)
+            hasLaunch = hasLaunch || line.command == "launch";
+        if (!hasLaunch)
+            throw ScenarioError("the scenario has no launch");
+        for (const auto& hook : table.startupHooks())
+            hook(context);
+        for (const auto& line : lines) {
+            current = line.number;
+            runLine(context, table, line);
+            context.settle();
+        }
+    } catch (const std::exception& error) {
+        std::lock_guard lock(transcriptMutex());
+        std::cout << std::flush;
+        std::cerr << (scenario == "-" ? "<stdin>" : scenario);
+        if (current)
+            std::cerr << ":" << current;
+        std::cerr << ": " << error.what() << std::endl;
+        status = 2;
+    }
+    // Drop what the areas hold while the platform still stands; an error then ends nothing more.
+    try {
+        for (const auto& hook : table.shutdownHooks())
+            hook(context);
+        context.settle();
+    } catch (const std::exception&) {
+    }
+    foundation::SerialQueue::waitAllIdle();
+    return status;
+}
+
+void registerDeviceCommands(CommandTable& table) {
+    table.add("wait", [](Context& context, const Arguments& args) {
+        args.expectCount(1);
+        const double seconds = args.number(0, "seconds");
+        if (seconds < 0)
+            context.fail("wait needs a time of 0 or more seconds");
+        context.wait(seconds);
+    });
+}
+
+} // namespace device
