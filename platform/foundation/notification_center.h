@@ -33,7 +33,8 @@ class NotificationCenter {
 
     // With a sender, only that object's posts reach the handler; a released sender matches nothing.
     void addObserver(ObserverKey observer, std::string name, const ObjectPtr& sender, Handler handler);
-    // Ends every registration of the observer; no handler call of it starts afterwards.
+    // Ends every registration of the observer: no post made after it returns reaches them, and a post under
+    // way skips those it has not reached yet.
     void removeObserver(ObserverKey observer);
     void post(const std::string& name, ObjectPtr object = nullptr,
               std::optional<Value> userInfo = std::nullopt);
