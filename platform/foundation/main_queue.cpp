@@ -22,6 +22,19 @@ MainQueue& MainQueue::main() {
     return *queue;
 }
 
+namespace {
+class InstalledMainQueue final : public TaskQueue {
+public:
+    void post(Task task) override { MainQueue::main().post(std::move(task)); }
+    bool isCurrent() const override { return MainQueue::main().isCurrent(); }
+};
+} // namespace
+
+std::shared_ptr<TaskQueue> MainQueue::mainTaskQueue() {
+    static const auto handle = std::make_shared<InstalledMainQueue>();
+    return handle;
+}
+
 void MainQueue::install(std::shared_ptr<MainQueue> queue) {
     installed() = std::move(queue);
 }

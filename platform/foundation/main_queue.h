@@ -24,6 +24,8 @@ class MainQueue final : public TaskQueue {
     // The process's main queue; install() replaces it (the device at start, each test in its fixture).
     static MainQueue& main();
     static void install(std::shared_ptr<MainQueue> queue);
+    // A handle on whichever main queue is installed, for those who keep a queue (a module's method queue).
+    static std::shared_ptr<TaskQueue> mainTaskQueue();
 
     void post(Task task) override;
     void postDelayed(Duration delay, Task task);

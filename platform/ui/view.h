@@ -4,6 +4,7 @@
 #include "platform/foundation/object.h"
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
 
 #include <memory>
 #include <optional>
@@ -11,10 +12,16 @@
 
 namespace ui {
 
+class GestureRecognizer;
+
 class View : public foundation::Object {
   public:
     View() = default;
     explicit View(Rect frame) : frame_(frame) {}
+    ~View() override;
+
+    // A natural width or height that a view does not have.
+    static constexpr double noIntrinsicMetric = -1;
 
     Rect frame() const { return frame_; }
     void setFrame(Rect frame) { frame_ = frame; }
@@ -23,7 +30,8 @@ class View : public foundation::Object {
 
     void addSubview(const std::shared_ptr<View>& subview);
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    // Null while the superview is not yet owned by a shared_ptr (inside its constructor).
+    std::shared_ptr<View> superview() const;
 
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(Color color) { backgroundColor_ = std::move(color); }
@@ -37,16 +45,39 @@ class View : public foundation::Object {
         translatesAutoresizingMask_ = translates;
     }
 
+    // Touches on the view reach its recognisers; the view owns them.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    LayoutXAxisAnchor leadingAnchor() { return {this, LayoutAttribute::leading}; }
+    LayoutXAxisAnchor trailingAnchor() { return {this, LayoutAttribute::trailing}; }
+    LayoutXAxisAnchor centerXAnchor() { return {this, LayoutAttribute::centerX}; }
+    LayoutYAxisAnchor centerYAnchor() { return {this, LayoutAttribute::centerY}; }
+    LayoutDimension widthAnchor() { return {this, LayoutAttribute::width}; }
+    LayoutDimension heightAnchor() { return {this, LayoutAttribute::height}; }
+    // The active constraints whose first item is this view.
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+
+    // The size the content wants, noIntrinsicMetric where it has none.
+    virtual Size intrinsicContentSize() const { return {noIntrinsicMetric, noIntrinsicMetric}; }
+
+    // A point in this view's coordinates, in `other`'s (views of one tree).
+    Point convertPoint(Point point, const View& other) const;
+
     // Lays out this view's subviews, then theirs.
     void layoutIfNeeded();
 
   protected:
-    virtual void layoutSubviews() {}
+    // By default: the subviews' frames from their constraints.
+    virtual void layoutSubviews();
 
   private:
     Rect frame_;
     std::vector<std::shared_ptr<View>> subviews_;
-    std::weak_ptr<View> superview_;
+    View* superview_ = nullptr; // cleared by the superview's destructor; usable inside its constructor
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     std::optional<Color> backgroundColor_;
     bool hidden_ = false;
     bool userInteractionEnabled_ = true;
