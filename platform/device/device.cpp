@@ -222,7 +222,9 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
         std::cerr << ": " << error.what() << std::endl;
         status = 2;
     }
-    // Drop what the areas hold while the platform still stands; an error then ends nothing more.
+    // Drop what the areas hold while the platform still stands. The transcript ended with the last line.
+    foundation::Console::setSink(nullptr);
+    foundation::Trace::setSink(nullptr);
     try {
         for (const auto& hook : table.shutdownHooks())
             hook(context);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/foundation/object.h"
+#include "platform/foundation/value.h"
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -58,6 +59,10 @@ class View : public foundation::Object {
     // The active constraints whose first item is this view.
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
     void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+
+    // What a debugger, or the simulated device, shows of the view's own state beyond its subviews (an object;
+    // null when the view has nothing to add).
+    virtual foundation::Value debugProperties() const { return nullptr; }
 
     // The size the content wants, noIntrinsicMetric where it has none.
     virtual Size intrinsicContentSize() const { return {noIntrinsicMetric, noIntrinsicMetric}; }
