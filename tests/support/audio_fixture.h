@@ -1,0 +1,73 @@
+// Fixture of the audio player tests: the test environment with a scripted media backend and a fresh audio
+// session, views made as the view manager makes them, and a record of every StopOtherAudioPlayers and
+// AudioLoadingFailed post. Test thread; the record is thread-safe.
+#pragma once
+
+#include "audio/audio_player_view.h"
+#include "platform/media/scripted_backend.h"
+#include "support/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct Post {
+    std::string name;
+    const foundation::Object* sender; // identity only: the record keeps no view alive
+    std::optional<foundation::Value> userInfo;
+};
+
+class AudioFixture {
+  public:
+    static constexpr const char* sourceURL = "https://example.com/song.mp3";
+
+    AudioFixture();
+    ~AudioFixture();
+
+    media::AudioSession& session() { return *media::AudioSession::sharedInstance(); }
+
+    // A view with a zero frame, laid out 300 by 60 points, with `url` as its source when given.
+    std::shared_ptr<AudioPlayerView> makeView(std::optional<std::string> url = sourceURL);
+    // A completed tap on the play button, then the work it queued.
+    void tap(AudioPlayerView& view);
+    // The view's current item becomes ready with `duration` (or fails), then the queued work runs.
+    void ready(AudioPlayerView& view, media::Time duration = media::Time::make(60, 1));
+    void fail(AudioPlayerView& view);
+    // A tap and a ready item: the view plays.
+    void play(AudioPlayerView& view, media::Time duration = media::Time::make(60, 1));
+    // The application enters the background: a pause event that also reaches a view whose button is hidden.
+    void enterBackground();
+    // A tap on the progress area at `x`, in the area's own points.
+    void seekTap(AudioPlayerView& view, double x);
+
+    // The trace lines of one platform component ("audio-session", "player"), without the component's name.
+    std::vector<std::string> traceOf(const std::string& component) const;
+
+    // The calls the audio session received, without the notifications it posted.
+    std::vector<std::string> sessionCalls() const;
+
+    std::vector<Post> posts() const;
+    std::vector<Post> posts(const std::string& name) const;
+    void clearPosts();
+
+    Environment env;
+    std::shared_ptr<media::ScriptedBackend> backend = std::make_shared<media::ScriptedBackend>();
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Post> posts_;
+};
+
+// A table of cases, each run on a fresh audio fixture.
+template <class Case> class AudioCaseTest : public ::testing::TestWithParam<Case> {
+  protected:
+    AudioFixture audio;
+};
+
+} // namespace test
