@@ -1,0 +1,104 @@
+#include "platform/foundation/file_manager.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace foundation {
+
+namespace {
+
+std::shared_ptr<FileManager>& installed() {
+    static auto* manager = new std::shared_ptr<FileManager>(std::make_shared<FileManager>());
+    return *manager;
+}
+
+void fill(FileError* error, int code, const std::string& path) {
+    if (error)
+        *error = FileError{code, path + ": " + std::strerror(code)};
+}
+
+// Storage of the last listing that ended on this thread.
+struct SpareStorage {
+    std::string names;
+    std::vector<std::size_t> ends;
+};
+thread_local SpareStorage spare;
+
+} // namespace
+
+DirectoryListing::~DirectoryListing() {
+    if (names_.capacity() > spare.names.capacity())
+        spare.names.swap(names_);
+    if (ends_.capacity() > spare.ends.capacity())
+        spare.ends.swap(ends_);
+}
+
+DirectoryListing DirectoryListing::withSpareStorage() {
+    DirectoryListing listing;
+    listing.names_.swap(spare.names);
+    listing.ends_.swap(spare.ends);
+    listing.names_.clear();
+    listing.ends_.clear();
+    return listing;
+}
+
+DirectoryListing::DirectoryListing(std::initializer_list<std::string_view> names) {
+    for (auto name : names)
+        append(name);
+}
+
+void DirectoryListing::append(std::string_view name) {
+    names_ += name;
+    ends_.push_back(names_.size());
+}
+
+FileManager& FileManager::defaultManager() {
+    return *installed();
+}
+
+void FileManager::setDefaultManager(std::shared_ptr<FileManager> manager) {
+    installed() = manager ? std::move(manager) : std::make_shared<FileManager>();
+}
+
+std::optional<DirectoryListing> FileManager::contentsOfDirectoryAtPath(const std::string& path,
+                                                                       FileError* error) const {
+    DIR* directory = ::opendir(path.c_str());
+    if (!directory) {
+        fill(error, errno, path);
+        return std::nullopt;
+    }
+    auto names = DirectoryListing::withSpareStorage();
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const char* name = entry->d_name;
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            names.append(name);
+    }
+    const int readError = errno;
+    ::closedir(directory);
+    if (readError) {
+        fill(error, readError, path);
+        return std::nullopt;
+    }
+    return names;
+}
+
+std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path,
+                                                                  FileError* error) const {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) {
+        fill(error, errno, path);
+        return std::nullopt;
+    }
+    const auto modified =
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return FileAttributes{
+        {NSFileModificationDate, Date(modified)},
+        {NSFileSize, static_cast<std::uint64_t>(status.st_size)},
+    };
+}
+
+} // namespace foundation

@@ -1,0 +1,90 @@
+// The over-the-air update controller: one shared instance that knows the bundle to launch and the directory
+// of downloaded updates, holds the runtime bridge, and checks for and fetches updates from the update
+// source. Initialized, started and given the bridge on the main thread; checks and fetches run on a queue of
+// its own and answer there.
+#pragma once
+
+#include "platform/foundation/object.h"
+#include "platform/foundation/url.h"
+#include "platform/foundation/value.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace runtime {
+class Bridge;
+}
+
+namespace services {
+
+// The update service's package name.
+inline constexpr const char* updatesPackageName = "app.updates";
+
+enum class UpdateCheckOutcome { noUpdateAvailable, updateAvailable, rollBackToEmbedded, error };
+
+struct UpdateCheckResult {
+    UpdateCheckOutcome outcome;
+    foundation::Value payload; // the manifest when one was read, else null
+};
+
+struct UpdateError {
+    std::string message;
+};
+
+struct UpdateFetchResult {
+    std::string storedName;
+};
+
+// What the device (or a test) lays out before the controller is initialized.
+struct UpdatesConfiguration {
+    std::optional<std::string> updatesDirectory = {}; // absolute path of a directory
+    std::optional<std::string> launchAsset = {};      // absolute path of a bundle
+    std::optional<std::string> updateSource = {};     // absolute path of the update source folder
+    // Answers every check with this instead of asking the source ("fail": the error callback).
+    enum class ForcedCheck { none, available, rollback, error, fail };
+    std::optional<ForcedCheck> forcedCheck = {};
+};
+
+class UpdateController final : public foundation::Object {
+  public:
+    using CheckHandler = std::function<void(const UpdateCheckResult&)>;
+    using FetchHandler = std::function<void(const UpdateFetchResult&)>;
+    using ErrorHandler = std::function<void(const UpdateError&)>;
+
+    // Sets what the next initialization uses, and drops the shared controller.
+    static void configure(UpdatesConfiguration configuration);
+    // Changes only the forced check answer of the next initialization.
+    static void forceCheck(std::optional<UpdatesConfiguration::ForcedCheck> answer);
+
+    // Creates the shared controller, not started; nothing changes when it exists.
+    static void initializeWithoutStarting();
+    // The shared controller; nothing until initialized. Any thread.
+    static std::shared_ptr<UpdateController> shared();
+
+    explicit UpdateController(UpdatesConfiguration configuration);
+
+    bool isStarted() const { return started_; }
+    void start();
+    // Absent until known: the bundle the controller itself wants launched.
+    std::optional<foundation::URL> launchAssetURL() const;
+    // Absent when the controller has none.
+    std::optional<foundation::URL> updatesDirectory() const;
+    void setBridge(std::shared_ptr<runtime::Bridge> bridge);
+    const std::shared_ptr<runtime::Bridge>& bridge() const { return bridge_; }
+
+    // Answers on the controller's own queue, through exactly one of the handlers.
+    void checkForUpdate(CheckHandler onResult, ErrorHandler onError);
+    void fetchUpdate(FetchHandler onResult, ErrorHandler onError);
+
+  private:
+    UpdateCheckResult answerCheck() const;
+
+    const UpdatesConfiguration configuration_;
+    std::atomic<bool> started_ = false;
+    std::shared_ptr<runtime::Bridge> bridge_;
+};
+
+} // namespace services

@@ -1,0 +1,169 @@
+// The application delegate: the launch sequence in its fixed order, the bundle URL, and the hand-on of the
+// operating system's events.
+#include "app/app_delegate.h"
+#include "platform/foundation/bundle.h"
+#include "platform/runtime/linking.h"
+#include "platform/runtime/root_view.h"
+#include "platform/services/orientation_lock.h"
+#include "platform/services/update_controller.h"
+#include "platform/ui/screen.h"
+#include "support/environment.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using services::UpdateController;
+
+class AppDelegateTest : public ::testing::Test {
+  protected:
+    AppDelegateTest() {
+        foundation::Bundle::setMainBundle(std::make_shared<foundation::Bundle>(resources.path()));
+        ui::Application::setShared(application);
+        application->setDelegate(delegate);
+    }
+    ~AppDelegateTest() override {
+        env.settle();
+        ui::Application::setShared(nullptr);
+        UpdateController::configure({});
+        foundation::Bundle::setMainBundle(std::make_shared<foundation::Bundle>("/"));
+        runtime::LinkingManager::setAnswer(true);
+        services::OrientationLock::setSupportedInterfaceOrientations(ui::interfaceOrientationMaskPortrait);
+    }
+
+    bool launch(services::UpdatesConfiguration configuration = {}) {
+        configuration.forcedCheck = services::UpdatesConfiguration::ForcedCheck::none;
+        UpdateController::configure(std::move(configuration));
+        return delegate->didFinishLaunchingWithOptions(*application, std::nullopt);
+    }
+
+    test::Environment env;
+    test::TemporaryDirectory resources;
+    std::shared_ptr<ui::Application> application = std::make_shared<ui::Application>();
+    std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+};
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder) {
+    resources.writeFile("main.jsbundle", "js");
+    EXPECT_TRUE(launch());
+    const std::string bundleURL =
+        foundation::URL::fileURLWithPath(resources.pathOf("main.jsbundle")).absoluteString();
+    EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{
+                                     "cloud: configure",
+                                     "updates: initialize",
+                                     "runtime: create bridge",
+                                     "updates: start",
+                                     "bundle: resource main.jsbundle -> found",
+                                     "runtime: bundle URL " + bundleURL,
+                                     "updates: set bridge",
+                                     "runtime: root view for module main",
+                                     "ui: window 0,0 390x844",
+                                     "ui: view controller",
+                                     "ui: view controller view set",
+                                     "ui: window root view controller set",
+                                     "ui: window make key and visible",
+                                     "splash: show",
+                                     "customer-messaging: initialize key ****0000 app "
+                                     "0000000000000000000000000000000000000000",
+                                     "notifications: delegate set",
+                                 }));
+}
+
+TEST_F(AppDelegateTest, LaunchLeavesTheWindowKeyAndVisibleWithTheRootView) {
+    EXPECT_TRUE(launch());
+    const auto& window = delegate->window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frame(), ui::Screen::mainScreen().bounds());
+    EXPECT_FALSE(window->backgroundColor());
+    auto rootView = std::dynamic_pointer_cast<runtime::RootView>(window->rootViewController()->view());
+    ASSERT_TRUE(rootView);
+    EXPECT_EQ(rootView->moduleName(), "main");
+    EXPECT_EQ(rootView->initialProperties(), std::nullopt);
+    EXPECT_EQ(rootView->backgroundColor(), ui::Color::systemBackground());
+    EXPECT_EQ(rootView->bridge()->launchOptions(), std::nullopt);
+    EXPECT_EQ(UpdateController::shared()->bridge(), rootView->bridge());
+    EXPECT_EQ(services::UserNotificationCenter::current().delegate(), delegate);
+}
+
+TEST_F(AppDelegateTest, BundleURLPrefersTheLaunchAssetThenTheResources) {
+    const std::string asset = resources.writeFile("asset.js", "js");
+    resources.writeFile("main.jsbundle", "js");
+    launch({.launchAsset = asset});
+    EXPECT_EQ(runtime::Bridge::current()->bundleURL(), foundation::URL::fileURLWithPath(asset));
+    for (const auto& line : env.trace.lines())
+        EXPECT_EQ(line.find("bundle: resource"), std::string::npos) << line;
+}
+
+TEST_F(AppDelegateTest, WithoutAnyBundleTheAnswerIsNoneAndLaunchStillSucceeds) {
+    EXPECT_TRUE(launch());
+    EXPECT_EQ(runtime::Bridge::current()->bundleURL(), std::nullopt);
+    EXPECT_TRUE(delegate->window()->isKeyWindow());
+}
+
+TEST_F(AppDelegateTest, EachReloadAsksAfresh) {
+    test::TemporaryDirectory updates;
+    resources.writeFile("main.jsbundle", "js");
+    launch({.updatesDirectory = updates.path()});
+    updates.writeFile("u.bundle", "js");
+    runtime::Bridge::current()->reload();
+    EXPECT_EQ(runtime::Bridge::current()->bundleURL(),
+              foundation::URL::fileURLWithPath(updates.pathOf("u.bundle")));
+}
+
+TEST_F(AppDelegateTest, LinksAnswerWhatTheLinkingModuleAnswers) {
+    const auto url = *foundation::URL::fromString("myapp://x");
+    auto activity = std::make_shared<ui::UserActivity>(ui::userActivityTypeBrowsingWeb, url);
+    for (bool answer : {true, false}) {
+        runtime::LinkingManager::setAnswer(answer);
+        EXPECT_EQ(delegate->openURL(*application, url, foundation::Value::object()), answer);
+        EXPECT_EQ(delegate->continueUserActivity(*application, activity, [](const auto&) {}), answer);
+    }
+}
+
+TEST_F(AppDelegateTest, OrientationsComeFromTheOrientationLockUnchanged) {
+    services::OrientationLock::setSupportedInterfaceOrientations(24);
+    EXPECT_EQ(delegate->supportedInterfaceOrientationsForWindow(*application, nullptr), 24u);
+}
+
+TEST_F(AppDelegateTest, ForegroundNotificationsArePresentedWith27OnTheCallingThread) {
+    std::optional<services::NotificationPresentationOptions> options;
+    std::thread::id answeredOn;
+    std::thread caller([&] {
+        delegate->willPresentNotification(services::UserNotificationCenter::current(), {"n", nullptr},
+                                          [&](services::NotificationPresentationOptions given) {
+                                              options = given;
+                                              answeredOn = std::this_thread::get_id();
+                                          });
+        EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    });
+    caller.join();
+    EXPECT_EQ(options, 27u);
+    EXPECT_EQ(*options & services::presentationOptions::alert, 0u);
+    EXPECT_TRUE(env.trace.lines().empty());
+}
+
+TEST_F(AppDelegateTest, PushEventsGoToTheMarketingSDKWhichAnswersTheHandlers) {
+    delegate->didRegisterForRemoteNotificationsWithDeviceToken(*application, {0x00, 0xab});
+    int fetchAnswers = 0, responseAnswers = 0;
+    delegate->didReceiveRemoteNotification(*application, {{"k", 1}},
+                                           [&](ui::BackgroundFetchResult) { ++fetchAnswers; });
+    delegate->didReceiveNotificationResponse(services::UserNotificationCenter::current(),
+                                             {{"n-1", nullptr}, "default"}, [&] { ++responseAnswers; });
+    EXPECT_EQ(fetchAnswers, 1);
+    EXPECT_EQ(responseAnswers, 1);
+    EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"marketing: device token 00ab",
+                                                           "marketing: remote notification {\"k\":1}",
+                                                           "marketing: notification response n-1"}));
+}
+
+TEST(AppDelegateRegistrationTest, TheDelegateClassIsRegisteredUnderItsName) {
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationDelegateRegistry::create("AppDelegate")));
+}
+
+} // namespace

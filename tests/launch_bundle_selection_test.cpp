@@ -1,0 +1,291 @@
+// The choice of the bundle to launch: the controller's launch asset, else the newest ".bundle", else the
+// newest ".jsbundle" of the updates directory, else none.
+#include "app/app_controller_wrapper.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/services/update_controller.h"
+#include "support/environment.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+using foundation::FileAttributes;
+using foundation::FileManager;
+using services::UpdateController;
+
+constexpr std::chrono::nanoseconds base = 1'700'000'000s;
+
+class LaunchBundleSelectionTest : public ::testing::Test {
+  protected:
+    ~LaunchBundleSelectionTest() override {
+        FileManager::setDefaultManager(nullptr);
+        UpdateController::configure({});
+    }
+
+    void useController(services::UpdatesConfiguration configuration) {
+        UpdateController::configure(std::move(configuration));
+        ui::Application application;
+        AppControllerWrapper::startUpdatesWithApplication(application, std::nullopt);
+    }
+    void useUpdatesDirectory() { useController({.updatesDirectory = updates.path()}); }
+
+    void file(const std::string& name, std::chrono::nanoseconds modified) {
+        updates.writeFile(name, "bundle");
+        updates.setModificationTime(name, modified);
+    }
+
+    std::optional<std::string> chosen() {
+        auto url = AppControllerWrapper::getLaunchAssetUrl();
+        if (!url)
+            return std::nullopt;
+        EXPECT_TRUE(url->isFileURL());
+        EXPECT_EQ(url->path().rfind(updates.path() + "/", 0), 0u) << url->path();
+        return url->path().substr(updates.path().size() + 1);
+    }
+
+    test::Environment env;
+    test::TemporaryDirectory updates;
+};
+
+// Lists what the test says, in that order; answers attributes from a table (a missing entry fails).
+class FakeFileManager : public FileManager {
+  public:
+    std::optional<foundation::DirectoryListing>
+    contentsOfDirectoryAtPath(const std::string&, foundation::FileError*) const override {
+        ++listings;
+        if (!listing)
+            return std::nullopt;
+        foundation::DirectoryListing names;
+        for (const auto& name : *listing)
+            names.append(name);
+        return names;
+    }
+    std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path,
+                                                         foundation::FileError*) const override {
+        reads.push_back(path.substr(path.rfind('/') + 1));
+        auto found = attributes.find(reads.back());
+        if (found == attributes.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::optional<std::vector<std::string>> listing;
+    std::map<std::string, FileAttributes> attributes;
+    mutable int listings = 0;
+    mutable std::vector<std::string> reads;
+};
+
+FileAttributes dated(std::chrono::nanoseconds modified) {
+    return {{foundation::NSFileModificationDate, foundation::Date(modified)}};
+}
+
+TEST_F(LaunchBundleSelectionTest, LaunchAssetWinsAndTheDirectoryIsNotListed) {
+    auto fake = std::make_shared<FakeFileManager>();
+    fake->listing = std::vector<std::string>{"newer.bundle"};
+    fake->attributes["newer.bundle"] = dated(base + 1000s);
+    FileManager::setDefaultManager(fake);
+    const std::string asset = updates.writeFile("asset file.js", "x");
+    useController({.updatesDirectory = updates.path(), .launchAsset = asset});
+
+    EXPECT_EQ(AppControllerWrapper::getLaunchAssetUrl(), foundation::URL::fileURLWithPath(asset));
+    EXPECT_EQ(fake->listings, 0);
+}
+
+TEST_F(LaunchBundleSelectionTest, StartsTheControllerBeforeAnswering) {
+    useController({.launchAsset = updates.writeFile("asset.js", "x")});
+    ASSERT_FALSE(UpdateController::shared()->isStarted());
+    EXPECT_TRUE(AppControllerWrapper::getLaunchAssetUrl());
+    EXPECT_TRUE(UpdateController::shared()->isStarted());
+    AppControllerWrapper::getLaunchAssetUrl();
+    EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"updates: initialize", "updates: start"}));
+}
+
+TEST_F(LaunchBundleSelectionTest, NoLaunchAssetAndNoUpdatesDirectoryAnswersNone) {
+    useController({});
+    EXPECT_EQ(AppControllerWrapper::getLaunchAssetUrl(), std::nullopt);
+}
+
+struct Entry {
+    std::string name;
+    std::chrono::nanoseconds modified;
+    enum Kind { file, directory, link } kind = file;
+};
+
+struct DirectoryCase {
+    const char* what;
+    std::vector<Entry> entries;
+    std::optional<std::string> expected;
+};
+
+class SelectionOnDiskTest : public LaunchBundleSelectionTest,
+                            public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(SelectionOnDiskTest, ChoosesTheNewestOfThePassThatQualifies) {
+    for (const auto& entry : GetParam().entries) {
+        switch (entry.kind) {
+        case Entry::file:
+            updates.writeFile(entry.name, "bundle");
+            break;
+        case Entry::directory:
+            updates.makeDirectory(entry.name);
+            break;
+        case Entry::link:
+            updates.makeSymbolicLink(entry.name, updates.pathOf("missing-target"));
+            break;
+        }
+        updates.setModificationTime(entry.name, entry.modified);
+    }
+    useUpdatesDirectory();
+    EXPECT_EQ(chosen(), GetParam().expected);
+}
+
+const std::string longName = std::string(248, 'n') + ".bundle"; // 255 bytes, the longest a name can be
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionOnDiskTest,
+    ::testing::Values(
+        DirectoryCase{
+            "bundle before a newer jsbundle", {{"a.bundle", base}, {"b.jsbundle", base + 100s}}, "a.bundle"},
+        DirectoryCase{"only a jsbundle", {{"b.jsbundle", base}, {"notes.txt", base + 9s}}, "b.jsbundle"},
+        DirectoryCase{"newest bundle",
+                      {{"old.bundle", base}, {"new.bundle", base + 5s}, {"mid.bundle", base + 2s}},
+                      "new.bundle"},
+        DirectoryCase{"upper-case suffix", {{"A.BUNDLE", base}}, std::nullopt},
+        DirectoryCase{
+            "suffix not at the end", {{"a.bundle.tmp", base}, {"a.jsbundle.part", base}}, std::nullopt},
+        DirectoryCase{"only mixed-case suffixes", {{"a.Bundle", base}, {"b.JSBUNDLE", base}}, std::nullopt},
+        DirectoryCase{"name exactly .bundle", {{".bundle", base}}, ".bundle"},
+        DirectoryCase{
+            "hidden names count", {{".hidden.bundle", base + 1s}, {"shown.bundle", base}}, ".hidden.bundle"},
+        DirectoryCase{"a directory counts",
+                      {{"x.bundle", base}, {"y.bundle", base + 1s, Entry::directory}},
+                      "y.bundle"},
+        DirectoryCase{"a link is judged by itself",
+                      {{"dangling.bundle", base + 1s, Entry::link}, {"x.bundle", base}},
+                      "dangling.bundle"},
+        DirectoryCase{
+            "a fraction of a second", {{"a.bundle", base + 300ms}, {"b.bundle", base + 700ms}}, "b.bundle"},
+        DirectoryCase{"one nanosecond", {{"b.bundle", base + 1ns}, {"a.bundle", base}}, "b.bundle"},
+        DirectoryCase{"names with spaces and odd bytes",
+                      {{"with space.bundle", base}, {"caf\xe9\xff.bundle", base + 1s}},
+                      "caf\xe9\xff.bundle"},
+        DirectoryCase{"a 255-byte name", {{longName, base + 1s}, {"short.bundle", base}}, longName},
+        DirectoryCase{"an empty directory", {}, std::nullopt}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST_F(LaunchBundleSelectionTest, AnUnlistableDirectoryAnswersNone) {
+    for (const std::string& directory : {updates.pathOf("missing"), updates.writeFile("plain-file", "x")}) {
+        useController({.updatesDirectory = directory});
+        EXPECT_EQ(AppControllerWrapper::getLaunchAssetUrl(), std::nullopt) << directory;
+    }
+    auto fake = std::make_shared<FakeFileManager>(); // a listing that fails, however the test runs
+    FileManager::setDefaultManager(fake);
+    useUpdatesDirectory();
+    EXPECT_EQ(AppControllerWrapper::getLaunchAssetUrl(), std::nullopt);
+    EXPECT_EQ(fake->listings, 1);
+}
+
+TEST_F(LaunchBundleSelectionTest, AnEntryRemovedAfterTheListingIsSkipped) {
+    // Lists the real directory, then removes one entry before its attributes are read.
+    struct Racing : FileManager {
+        std::string doomed;
+        std::optional<foundation::DirectoryListing>
+        contentsOfDirectoryAtPath(const std::string& path, foundation::FileError* error) const override {
+            auto names = FileManager::contentsOfDirectoryAtPath(path, error);
+            std::remove(doomed.c_str());
+            return names;
+        }
+    };
+    file("gone.bundle", base + 10s);
+    file("kept.bundle", base);
+    auto racing = std::make_shared<Racing>();
+    racing->doomed = updates.pathOf("gone.bundle");
+    FileManager::setDefaultManager(racing);
+    useUpdatesDirectory();
+    EXPECT_EQ(chosen(), "kept.bundle");
+}
+
+struct FakeCase {
+    const char* what;
+    std::vector<std::string> listing;
+    std::map<std::string, FileAttributes> attributes;
+    std::optional<std::string> expected;
+    std::vector<std::string> reads; // attribute reads, in order
+};
+
+class SelectionWithFakeTest : public LaunchBundleSelectionTest,
+                              public ::testing::WithParamInterface<FakeCase> {};
+
+TEST_P(SelectionWithFakeTest, FollowsTheListing) {
+    auto fake = std::make_shared<FakeFileManager>();
+    fake->listing = GetParam().listing;
+    fake->attributes = GetParam().attributes;
+    FileManager::setDefaultManager(fake);
+    useUpdatesDirectory();
+    EXPECT_EQ(chosen(), GetParam().expected);
+    EXPECT_EQ(fake->listings, 1);
+    EXPECT_EQ(fake->reads, GetParam().reads);
+}
+
+const FileAttributes notADate{{foundation::NSFileModificationDate, std::string("yesterday")}};
+const FileAttributes noDate{{foundation::NSFileSize, std::uint64_t{6}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionWithFakeTest,
+    ::testing::Values(
+        FakeCase{"ties go to the first listed",
+                 {"b.bundle", "a.bundle"},
+                 {{"a.bundle", dated(base)}, {"b.bundle", dated(base)}},
+                 "b.bundle",
+                 {"b.bundle", "a.bundle"}},
+        FakeCase{"ties in the other order",
+                 {"a.bundle", "b.bundle"},
+                 {{"a.bundle", dated(base)}, {"b.bundle", dated(base)}},
+                 "a.bundle",
+                 {"a.bundle", "b.bundle"}},
+        FakeCase{"an unreadable bundle leaves the jsbundle",
+                 {"a.bundle", "b.jsbundle"},
+                 {{"b.jsbundle", dated(base)}},
+                 "b.jsbundle",
+                 {"a.bundle", "b.jsbundle"}},
+        FakeCase{
+            "no date, a value that is no date, or no attributes at all",
+            {"a.bundle", "b.bundle", "c.bundle", "d.jsbundle"},
+            {{"a.bundle", noDate}, {"b.bundle", notADate}, {"c.bundle", {}}, {"d.jsbundle", dated(base)}},
+            "d.jsbundle",
+            {"a.bundle", "b.bundle", "c.bundle", "d.jsbundle"}},
+        FakeCase{"the second pass only when the first finds nothing",
+                 {"x.jsbundle", "a.bundle"},
+                 {{"x.jsbundle", dated(base + 1s)}, {"a.bundle", dated(base)}},
+                 "a.bundle",
+                 {"a.bundle"}},
+        FakeCase{
+            "nothing qualifies", {"a.bundle", "b.jsbundle"}, {}, std::nullopt, {"a.bundle", "b.jsbundle"}}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST_F(LaunchBundleSelectionTest, EachRequestLooksAgain) {
+    file("first.bundle", base);
+    useUpdatesDirectory();
+    EXPECT_EQ(chosen(), "first.bundle");
+    file("second.bundle", base + 1s);
+    EXPECT_EQ(chosen(), "second.bundle");
+}
+
+} // namespace
