@@ -2,7 +2,6 @@
 // stand-ins they reach.
 #include "platform/device/command_table.h"
 #include "platform/device/context.h"
-#include "platform/device/device.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/runtime/bridge.h"
@@ -16,15 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace ui {
-
-int applicationMain(int argc, char** argv, const std::optional<std::string>&,
-                    const std::optional<std::string>& delegateClassName) {
-    return device::run(argc, argv, delegateClassName.value_or(""));
-}
-
-} // namespace ui
-
 namespace device {
 
 namespace {
@@ -37,25 +27,6 @@ std::optional<std::string> absolute(const std::optional<std::string>& path) {
     return std::filesystem::absolute(*path).lexically_normal().string();
 }
 
-// Transcript lines name the folders of the command line by role, so that a transcript reads the same on
-// every machine.
-void nameFoldersByRole(std::vector<std::pair<std::string, std::string>> folders) {
-    std::vector<std::pair<std::string, std::string>> replacements;
-    for (auto& [path, role] : folders) {
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        replacements.emplace_back(foundation::URL::fileURLWithPath(path).absoluteString(), "file://" + role);
-        replacements.emplace_back(path, role);
-    }
-    foundation::Trace::setSink([replacements = std::move(replacements)](const std::string& line) {
-        std::string text = line;
-        for (const auto& [from, to] : replacements)
-            for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-                text.replace(at, from.size(), to);
-        Context::print(text);
-    });
-}
-
 void applyCommandLine(Context& context) {
     const Options& options = context.options();
     const std::string resources = *absolute(options.resources);
@@ -64,14 +35,12 @@ void applyCommandLine(Context& context) {
     configuration.updatesDirectory = absolute(options.updates);
     configuration.launchAsset = absolute(options.launchAsset);
     configuration.updateSource = absolute(options.updateSource);
-    std::vector<std::pair<std::string, std::string>> folders;
     if (configuration.updatesDirectory)
-        folders.emplace_back(*configuration.updatesDirectory, "<updates>");
+        Context::nameFolder(*configuration.updatesDirectory, "<updates>");
     if (configuration.updateSource)
-        folders.emplace_back(*configuration.updateSource, "<update-source>");
-    folders.emplace_back(resources, "<resources>");
+        Context::nameFolder(*configuration.updateSource, "<update-source>");
+    Context::nameFolder(resources, "<resources>");
     services::UpdateController::configure(std::move(configuration));
-    nameFoldersByRole(std::move(folders));
 }
 
 ui::Application& application() {

@@ -24,8 +24,11 @@ class Context {
     const Options& options() const { return options_; }
     const std::string& delegateClassName() const { return delegateClassName_; }
 
-    // One transcript line (thread-safe).
+    // One transcript line (thread-safe). Folders named with nameFolder() appear by their role.
     static void print(const std::string& line);
+    // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
+    // that a transcript reads the same on every machine.
+    static void nameFolder(std::string path, const std::string& role);
     // Ends the scenario with exit status 2 and a line naming the file, the line number and `message`.
     [[noreturn]] void fail(const std::string& message) const;
 

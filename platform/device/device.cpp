@@ -6,6 +6,8 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/serial_queue.h"
+#include "platform/foundation/url.h"
+#include "platform/ui/application.h"
 
 #include <fstream>
 #include <iostream>
@@ -133,16 +135,39 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
     (*command)(context, Arguments(context, line.rest));
 }
 
+struct Transcript {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> roles; // text to replace, and its replacement
+};
+
+Transcript& transcript() {
+    static auto* state = new Transcript;
+    return *state;
+}
+
 std::mutex& transcriptMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+    return transcript().mutex;
 }
 
 } // namespace
 
 void Context::print(const std::string& line) {
     std::lock_guard lock(transcriptMutex());
-    std::cout << line << '\n' << std::flush;
+    std::string text = line;
+    for (const auto& [from, to] : transcript().roles)
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    std::cout << text << '\n' << std::flush;
+}
+
+void Context::nameFolder(std::string path, const std::string& role) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::lock_guard lock(transcriptMutex());
+    // The file URL first: it contains the path in its encoded form.
+    transcript().roles.emplace_back(foundation::URL::fileURLWithPath(path).absoluteString(),
+                                    "file://" + role);
+    transcript().roles.emplace_back(path, role);
 }
 
 void Context::fail(const std::string& message) const {
@@ -246,3 +271,13 @@ void registerDeviceCommands(CommandTable& table) {
 }
 
 } // namespace device
+
+namespace ui {
+
+// The application main loop is the simulated device; it always makes the standard application class.
+int applicationMain(int argc, char** argv, const std::optional<std::string>&,
+                    const std::optional<std::string>& delegateClassName) {
+    return device::run(argc, argv, delegateClassName.value_or(""));
+}
+
+} // namespace ui

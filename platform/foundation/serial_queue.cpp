@@ -1,59 +1,113 @@
 #include "platform/foundation/serial_queue.h"
 
-#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 namespace foundation {
 
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Task> tasks;
+    bool running = false;
+    bool stopping = false;
+
+    bool idle() const { return tasks.empty() && !running; }
+    void waitUntilIdle() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return idle(); });
+    }
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !tasks.empty(); });
+            if (tasks.empty())
+                return;
+            Task task = std::move(tasks.front());
+            tasks.pop_front();
+            running = true;
+            lock.unlock();
+            task();
+            task = nullptr; // what the work captured goes before the queue counts as idle
+            lock.lock();
+            running = false;
+            changed.notify_all();
+        }
+    }
+};
+
 namespace {
+
+// Every live queue's state, held weakly so that waiting never keeps a queue alive or blocks its creation.
 struct LiveQueues {
     std::mutex mutex;
-    std::vector<SerialQueue*> queues;
+    std::vector<std::weak_ptr<SerialQueue::State>> states;
+
+    std::vector<std::shared_ptr<SerialQueue::State>> snapshot() {
+        std::lock_guard lock(mutex);
+        std::vector<std::shared_ptr<SerialQueue::State>> alive;
+        std::erase_if(states, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : states)
+            if (auto state = weak.lock())
+                alive.push_back(std::move(state));
+        return alive;
+    }
 };
+
 LiveQueues& live() {
-    static LiveQueues* queues = new LiveQueues; // outlives every queue, including static ones
+    static auto* queues = new LiveQueues; // outlives every queue, including static ones
     return *queues;
 }
+
 } // namespace
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
     {
         std::lock_guard lock(live().mutex);
-        live().queues.push_back(this);
+        live().states.push_back(state_);
     }
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([state = state_] { state->run(); });
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(live().mutex);
-        std::erase(live().queues, this);
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    state_->changed.notify_all();
     worker_.join();
 }
 
 SerialQueue& SerialQueue::globalUtility() {
-    static SerialQueue* queue = new SerialQueue("global.utility"); // never torn down during exit
+    static auto* queue = new SerialQueue("global.utility"); // never torn down during exit
     return *queue;
 }
 
 void SerialQueue::waitAllIdle() {
-    std::lock_guard lock(live().mutex);
-    for (auto* queue : live().queues)
-        queue->waitUntilIdle();
+    for (;;) {
+        bool allIdle = true;
+        for (const auto& state : live().snapshot()) {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->idle())
+                    continue;
+            }
+            allIdle = false;
+            state->waitUntilIdle();
+        }
+        if (allIdle)
+            return;
+    }
 }
 
 void SerialQueue::post(Task task) {
     {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        std::lock_guard lock(state_->mutex);
+        state_->tasks.push_back(std::move(task));
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
 }
 
 bool SerialQueue::isCurrent() const {
@@ -61,25 +115,7 @@ bool SerialQueue::isCurrent() const {
 }
 
 void SerialQueue::waitUntilIdle() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return tasks_.empty() && !running_; });
-}
-
-void SerialQueue::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        if (tasks_.empty())
-            return;
-        Task task = std::move(tasks_.front());
-        tasks_.pop_front();
-        running_ = true;
-        lock.unlock();
-        task();
-        lock.lock();
-        running_ = false;
-        changed_.notify_all();
-    }
+    state_->waitUntilIdle();
 }
 
 } // namespace foundation

@@ -4,10 +4,7 @@
 
 #include "platform/foundation/task_queue.h"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,7 +20,8 @@ class SerialQueue final : public TaskQueue {
 
     // The global queue of utility quality of service.
     static SerialQueue& globalUtility();
-    // Blocks until every live serial queue has nothing queued or running.
+    // Blocks until every serial queue has nothing queued or running, including work that one queue hands
+    // to another meanwhile. Must not be called from a serial queue's own work.
     static void waitAllIdle();
 
     const std::string& label() const { return label_; }
@@ -31,15 +29,11 @@ class SerialQueue final : public TaskQueue {
     bool isCurrent() const override;
     void waitUntilIdle();
 
-  private:
-    void run();
+    struct State;
 
+  private:
     std::string label_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Task> tasks_;
-    bool running_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread worker_;
 };
 
