@@ -13,6 +13,15 @@
 
 namespace {
 
+// A test name from a case's description.
+const auto caseName = [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+};
+
 using namespace std::chrono_literals;
 using foundation::FileAttributes;
 using foundation::FileManager;
@@ -176,13 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "caf\xe9\xff.bundle"},
         DirectoryCase{"a 255-byte name", {{longName, base + 1s}, {"short.bundle", base}}, longName},
         DirectoryCase{"an empty directory", {}, std::nullopt}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    caseName);
 
 TEST_F(LaunchBundleSelectionTest, AnUnlistableDirectoryAnswersNone) {
     for (const std::string& directory : {updates.pathOf("missing"), updates.writeFile("plain-file", "x")}) {
@@ -272,13 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.bundle"}},
         FakeCase{
             "nothing qualifies", {"a.bundle", "b.jsbundle"}, {}, std::nullopt, {"a.bundle", "b.jsbundle"}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    caseName);
 
 TEST_F(LaunchBundleSelectionTest, EachRequestLooksAgain) {
     file("first.bundle", base);

@@ -1,7 +1,6 @@
 #include "platform/ui/application.h"
 
-#include <map>
-#include <mutex>
+#include "platform/foundation/class_registry.h"
 
 namespace ui {
 
@@ -10,16 +9,6 @@ namespace {
 std::shared_ptr<Application>& installed() {
     static auto* application = new std::shared_ptr<Application>(std::make_shared<Application>());
     return *application;
-}
-
-struct Registry {
-    std::mutex mutex;
-    std::map<std::string, ApplicationDelegateRegistry::Factory> factories;
-};
-
-Registry& registry() {
-    static auto* classes = new Registry; // filled by static initialisers of other files
-    return *classes;
 }
 
 } // namespace
@@ -33,21 +22,12 @@ void Application::setShared(std::shared_ptr<Application> application) {
 }
 
 bool ApplicationDelegateRegistry::registerClass(std::string className, Factory factory) {
-    std::lock_guard lock(registry().mutex);
-    registry().factories[std::move(className)] = std::move(factory);
+    foundation::ClassRegistry<ApplicationDelegate>::shared().add(std::move(className), std::move(factory));
     return true;
 }
 
 std::shared_ptr<ApplicationDelegate> ApplicationDelegateRegistry::create(const std::string& className) {
-    Factory factory;
-    {
-        std::lock_guard lock(registry().mutex);
-        auto found = registry().factories.find(className);
-        if (found == registry().factories.end())
-            return nullptr;
-        factory = found->second;
-    }
-    return factory();
+    return foundation::ClassRegistry<ApplicationDelegate>::shared().create(className);
 }
 
 } // namespace ui
