@@ -1,5 +1,6 @@
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/timer.h"
 #include "platform/foundation/url.h"
 #include "support/environment.h"
 
@@ -75,6 +76,20 @@ TEST(URLTest, FileURLRoundTripsItsPath) {
     auto parsed = foundation::URL::fromString(url.absoluteString());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->path(), "/tmp/with space/x.bundle");
+}
+
+TEST(TimerTest, FiresOnTheMainQueueUntilInvalidated) {
+    test::Environment env;
+    int once = 0, repeating = 0;
+    auto single = foundation::Timer::scheduled(foundation::seconds(1), false, [&] { ++once; });
+    auto repeated = foundation::Timer::scheduled(foundation::seconds(1), true, [&] { ++repeating; });
+    env.advance(2.5);
+    EXPECT_EQ(once, 1);
+    EXPECT_FALSE(single->isValid());
+    EXPECT_EQ(repeating, 2);
+    repeated->invalidate();
+    env.advance(2.0);
+    EXPECT_EQ(repeating, 2);
 }
 
 } // namespace

@@ -26,7 +26,4 @@ class ViewManager : public Module {
     virtual std::shared_ptr<ui::View> view() = 0;
 };
 
-// The properties every view manager's views take, before their own.
-const std::vector<std::string>& commonViewPropertyNames();
-
 } // namespace runtime
