@@ -68,7 +68,7 @@ void Arguments::expectCount(std::size_t n) const {
     if (words_.size() > n)
         context_.fail("unexpected argument: " + words_[n]);
     if (words_.size() < n)
-        context_.fail("missing argument");
+        context_.fail("expects " + std::to_string(n) + " argument(s), got " + std::to_string(words_.size()));
 }
 
 void CommandTable::add(const std::string& name, Command command) {
