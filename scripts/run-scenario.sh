@@ -7,7 +7,7 @@ set -euo pipefail
 apphost=$1 dir=$2 name=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-[ -d "$dir/$name.d" ] && cp -a "$dir/$name.d/." "$work/"
+[ -d "$dir/$name.d" ] && cp -aL "$dir/$name.d/." "$work/"
 args=()
 if [ -f "$dir/$name.args" ]; then
     read -r -a args < <(sed -e "s|@WORK@|$work|g" -e "s|@SRC@|$dir|g" "$dir/$name.args")
