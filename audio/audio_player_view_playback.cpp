@@ -141,8 +141,13 @@ void AudioPlayerView::startPlayback() {
     foundation::NotificationCenter::defaultCenter().post(StopOtherAudioPlayers, sharedSelf(this));
     if (player_ && isSavedPosition(lastPlaybackTime_))
         player_->seek(lastPlaybackTime_, [weak = weakSelf(this)](bool finished) {
+            // A pause that came while the seek was under way (another view starting, the user, stop-all)
+            // stands: only a view that still counts itself as playing plays again.
             if (finished)
-                onMainThread(weak, [](AudioPlayerView& view) { view.playNow(); });
+                onMainThread(weak, [](AudioPlayerView& view) {
+                    if (view.isPlaying_)
+                        view.playNow();
+                });
         });
     playNow();
 }

@@ -102,6 +102,7 @@ TEST(AppControllerWrapperTest, TheCheckRunsOffTheMainThread) {
         EXPECT_EQ(env.trace.lines().back(), "updates: start");
         env.settle();
         EXPECT_EQ(env.trace.lines().back(), "updates: check -> none");
+        EXPECT_FALSE(services::UpdateController::shared()->lastCheckAskedOnMainThread());
     });
 }
 

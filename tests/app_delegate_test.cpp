@@ -60,6 +60,7 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder) {
                                      "runtime: bundle URL " + bundleURL,
                                      "updates: set bridge",
                                      "runtime: root view for module main",
+                                     "ui: view background systemBackground",
                                      "ui: window 0,0 390x844",
                                      "ui: view controller",
                                      "ui: view controller view set",

@@ -295,6 +295,28 @@ TEST_F(AudioPlayerEventsTest, TheEndOfAnInterruptionResumesAViewPausedByIt) {
     EXPECT_EQ(audio.session().category(), media::AVAudioSessionCategoryPlayback);
 }
 
+TEST_F(AudioPlayerEventsTest, AViewPausedWhileItsRestoringSeekRunsStaysPaused) {
+    auto first = audio.makeView();
+    auto second = audio.makeView();
+    audio.play(*first);
+    audio.env.advance(5.0);
+    audio.play(*second); // pauses the first at 5 s
+    audio.env.advance(3.0);
+    audio.session().postInterruption(Value{{typeKey, 1u}});
+    audio.env.settle();
+
+    // Both start in turn: the second's start pauses the first while the first's seek back to 5 s is pending.
+    audio.session().postInterruption(Value{{typeKey, 0u}, {optionKey, 1u}});
+    audio.env.settle();
+
+    EXPECT_EQ(first->state(), PlayerState::paused());
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_FALSE(first->player()->isPlaying());
+    EXPECT_EQ(second->state(), PlayerState::playing());
+    EXPECT_TRUE(second->player()->isPlaying());
+    EXPECT_EQ(media::Player::playingCount(), 1);
+}
+
 // ---- Route changes
 
 struct RouteCase {

@@ -345,11 +345,19 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AudioPlayerRestoreTest,
                          ::testing::Values(RestoreCase{true, "✅ Successfully restored last position"},
                                            RestoreCase{false, "❌ Failed to restore last position"}));
 
-TEST_F(AudioPlayerViewTest, APositionOfZeroIsNotRestored) {
+struct NoRestoreCase {
+    const char* name;
+    Time saved;
+};
+
+using AudioPlayerNoRestoreTest = AudioCaseTest<NoRestoreCase>;
+
+TEST_P(AudioPlayerNoRestoreTest, APositionThatIsNotMoreThanZeroIsNotRestored) {
     auto view = audio.makeView();
     audio.tap(*view);
-    audio.enterBackground(); // paused at 0 while loading
-    ASSERT_EQ(view->lastPlaybackTime().seconds(), 0.0);
+    view->player()->setReportedTime(GetParam().saved);
+    audio.enterBackground(); // paused while loading: the position is saved from the player
+    ASSERT_EQ(view->lastPlaybackTime(), GetParam().saved);
     audio.env.trace.clear();
 
     audio.play(*view);
@@ -357,7 +365,15 @@ TEST_F(AudioPlayerViewTest, APositionOfZeroIsNotRestored) {
     for (const auto& line : audio.traceOf("player"))
         EXPECT_FALSE(line.starts_with("seek")) << line;
     EXPECT_TRUE(audio.env.console.lines().empty());
+    EXPECT_EQ(view->state(), PlayerState::playing());
 }
+
+INSTANTIATE_TEST_SUITE_P(Saved, AudioPlayerNoRestoreTest,
+                         ::testing::Values(NoRestoreCase{"Zero", Time::zero()},
+                                           NoRestoreCase{"Negative", Time::make(-5, 1)},
+                                           NoRestoreCase{"Invalid", Time::invalid()},
+                                           NoRestoreCase{"Indefinite", Time::indefinite()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioPlayerViewTest, TheEndOfTheItemDropsThePlayerAndTheNextTapPlaysFromTheStart) {
     auto view = audio.makeView();

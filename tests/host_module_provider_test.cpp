@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/host_module_provider.h"
 #include "platform/services/extension_components.h"
+#include "platform/services/module_framework.h"
 #include "platform/services/update_controller.h"
 #include "support/environment.h"
 
@@ -50,8 +51,26 @@ TEST(HostModuleProviderTest, EachListedClassMakesAnInstanceOfItsKind) {
     EXPECT_NE(std::dynamic_pointer_cast<services::UpdatesRuntimeDelegateHandler>(handler), nullptr);
 }
 
+TEST(ModuleFrameworkTest, LoadsTheSubscribersAndTheHandlerOnce) {
+    services::ModuleFramework::load();
+    const auto subscribers = services::ModuleFramework::subscribers();
+    const auto handlers = services::ModuleFramework::runtimeDelegateHandlers();
+    services::ModuleFramework::load();
+
+    ASSERT_EQ(subscribers.size(), 2u);
+    EXPECT_NE(std::dynamic_pointer_cast<services::SignInAppDelegateSubscriber>(subscribers[0]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<services::FileSystemBackgroundSessionHandler>(subscribers[1]),
+              nullptr);
+    EXPECT_EQ(services::ModuleFramework::subscribers(), subscribers); // the same instances: made once
+    ASSERT_EQ(handlers.size(), 1u);
+    EXPECT_EQ(handlers[0].first, services::updatesPackageName);
+    EXPECT_EQ(services::ModuleFramework::runtimeDelegateHandlers(), handlers);
+}
+
 class AppDelegateSubscribersTest : public testing::Test {
   protected:
+    AppDelegateSubscribersTest() { services::ModuleFramework::load(); }
+
     std::vector<std::string> subscriberLines() const {
         std::vector<std::string> lines;
         for (const auto& line : env.trace.lines())

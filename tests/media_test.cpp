@@ -106,16 +106,19 @@ TEST_F(MediaTest, DeactivationIsRefusedWhilePlayingAndFailuresAreInjectedPerKind
 
     using Failure = media::AudioSession::Failure;
     struct Case {
-        Failure failure;
+        std::vector<Failure> failures; // set in this order
         bool activateFails, deactivateFails, categoryFails;
     };
     for (const auto& c :
-         {Case{Failure::activate, true, false, false}, Case{Failure::deactivate, false, true, false},
-          Case{Failure::category, false, false, true}, Case{Failure::none, false, false, false}}) {
-        SCOPED_TRACE(static_cast<int>(c.failure));
+         {Case{{Failure::activate}, true, false, false}, Case{{Failure::deactivate}, false, true, false},
+          Case{{Failure::category}, false, false, true},
+          Case{{Failure::activate, Failure::category}, true, false, true},
+          Case{{Failure::activate, Failure::none}, false, false, false}}) {
+        SCOPED_TRACE(c.failures.size());
         media::AudioSession::resetSharedInstance();
         auto fresh = media::AudioSession::sharedInstance();
-        fresh->setFailure(c.failure);
+        for (const auto failure : c.failures)
+            fresh->setFailure(failure);
         EXPECT_EQ(
             fresh->setCategory(media::AVAudioSessionCategoryPlayback, media::AVAudioSessionModeDefault, 5)
                 .has_value(),

@@ -24,7 +24,10 @@ using Forced = services::UpdatesConfiguration::ForcedCheck;
 std::optional<std::string> absolute(const std::optional<std::string>& path) {
     if (!path)
         return std::nullopt;
-    return std::filesystem::absolute(*path).lexically_normal().string();
+    std::string normal = std::filesystem::absolute(*path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 void applyCommandLine(Context& context) {

@@ -60,7 +60,7 @@ foundation::Value Arguments::json(std::size_t skip, const char* what) const {
         context_.fail(std::string("missing ") + what);
     auto value = foundation::Value::parse(text, nullptr, false);
     if (value.is_discarded())
-        context_.fail(std::string("malformed ") + what + " (not JSON): " + text);
+        context_.fail(std::string("malformed ") + what + " (not JSON)"); // the text may hold a secret
     return value;
 }
 

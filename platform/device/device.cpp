@@ -7,6 +7,7 @@
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/foundation/url.h"
+#include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
 
 #include <fstream>
@@ -34,6 +35,9 @@ constexpr const char* usage =
     "  --update-source DIR  a folder that stands for the update server (default: none)\n"
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
+
+// A year: far more than any scenario needs, far less than the clock can count.
+constexpr double maxWaitSeconds = 366 * 24 * 3600;
 
 struct Line {
     std::size_t number;
@@ -202,7 +206,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     try {
         options = parseOptions(argc, argv, help);
     } catch (const UsageError& error) {
-        std::cerr << "apphost: " << error.what() << "\n" << usage;
+        std::cerr << "apphost: " << error.what() << " (see apphost --help)\n";
         return 2;
     }
     if (help) {
@@ -264,8 +268,9 @@ void registerDeviceCommands(CommandTable& table) {
     table.add("wait", [](Context& context, const Arguments& args) {
         args.expectCount(1);
         const double seconds = args.number(0, "seconds");
-        if (seconds < 0)
-            context.fail("wait needs a time of 0 or more seconds");
+        if (seconds < 0 || seconds > maxWaitSeconds)
+            context.fail("wait takes from 0 to " + std::to_string(static_cast<long>(maxWaitSeconds)) +
+                         " seconds");
         context.wait(seconds);
     });
 }
@@ -277,6 +282,7 @@ namespace ui {
 // The application main loop is the simulated device; it always makes the standard application class.
 int applicationMain(int argc, char** argv, const std::optional<std::string>&,
                     const std::optional<std::string>& delegateClassName) {
+    services::ModuleFramework::load(); // the framework's loader runs at process start
     return device::run(argc, argv, delegateClassName.value_or(""));
 }
 

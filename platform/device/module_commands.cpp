@@ -113,7 +113,7 @@ void passwordManager(Context& context, const Arguments& args) {
         const std::string& url = args.word(1, "URL");
         const foundation::Value login = args.json(2, "login dictionary");
         if (!login.is_object())
-            context.fail("malformed login dictionary (not a JSON object): " + args.rest(2));
+            context.fail("malformed login dictionary (not a JSON object)"); // never echo a password
         extension->setLogin(url, login);
     } else {
         context.fail("unknown password-manager setting: " + what);

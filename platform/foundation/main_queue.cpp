@@ -24,7 +24,7 @@ MainQueue& MainQueue::main() {
 
 namespace {
 class InstalledMainQueue final : public TaskQueue {
-public:
+  public:
     void post(Task task) override { MainQueue::main().post(std::move(task)); }
     bool isCurrent() const override { return MainQueue::main().isCurrent(); }
 };

@@ -10,7 +10,7 @@
 namespace foundation {
 
 class Timer final : public Object {
-public:
+  public:
     // Schedules the timer on the main queue; it holds itself only weakly there.
     static std::shared_ptr<Timer> scheduled(Duration interval, bool repeats, Task task);
 
@@ -21,7 +21,7 @@ public:
     void invalidate() { valid_ = false; }
     bool isValid() const { return valid_; }
 
-private:
+  private:
     void schedule();
 
     Duration interval_;

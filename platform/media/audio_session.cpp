@@ -45,7 +45,7 @@ std::optional<Error> AudioSession::setCategory(const std::string& category, cons
     std::optional<Error> error;
     {
         std::lock_guard lock(mutex_);
-        if (failure_ == Failure::category) {
+        if (fails(Failure::category)) {
             error = Error(errorDomain, 1, "The audio session category could not be set.");
         } else {
             category_ = category;
@@ -61,9 +61,9 @@ std::optional<Error> AudioSession::setActive(bool active, Options options) {
     std::optional<Error> error;
     {
         std::lock_guard lock(mutex_);
-        if (active && failure_ == Failure::activate)
+        if (active && fails(Failure::activate))
             error = Error(errorDomain, 2, "The audio session could not be activated.");
-        else if (!active && failure_ == Failure::deactivate)
+        else if (!active && fails(Failure::deactivate))
             error = Error(errorDomain, 3, "The audio session could not be deactivated.");
         else if (!active && Player::playingCount() > 0)
             error =
@@ -97,7 +97,7 @@ bool AudioSession::isActive() const {
 
 void AudioSession::setFailure(Failure failure) {
     std::lock_guard lock(mutex_);
-    failure_ = failure;
+    failures_ = failure == Failure::none ? 0 : failures_ | (1u << static_cast<unsigned>(failure));
 }
 
 void AudioSession::postInterruption(std::optional<foundation::Value> userInfo) {

@@ -44,6 +44,7 @@ class AudioSession final : public foundation::Object {
     Options categoryOptions() const;
     bool isActive() const;
 
+    // From now on calls of that kind fail too; Failure::none makes every call succeed again.
     void setFailure(Failure failure);
 
     // Posts the notification through the default centre on the calling thread, the session as sender.
@@ -51,6 +52,7 @@ class AudioSession final : public foundation::Object {
     void postRouteChange(std::optional<foundation::Value> userInfo);
 
   private:
+    bool fails(Failure kind) const { return failures_ & (1u << static_cast<unsigned>(kind)); }
     void post(const std::string& name, std::optional<foundation::Value> userInfo);
 
     mutable std::mutex mutex_;
@@ -58,7 +60,7 @@ class AudioSession final : public foundation::Object {
     std::string mode_ = AVAudioSessionModeDefault;
     Options options_ = 0;
     bool active_ = false;
-    Failure failure_ = Failure::none;
+    unsigned failures_ = 0; // a bit per Failure kind
 };
 
 } // namespace media

@@ -64,7 +64,12 @@ float Player::rate() const {
 
 Time Player::currentTime() const {
     std::lock_guard lock(mutex_);
-    return Time::make(positionNow().count(), nanosecondsPerSecond);
+    return reportedTime_.value_or(Time::make(positionNow().count(), nanosecondsPerSecond));
+}
+
+void Player::setReportedTime(std::optional<Time> time) {
+    std::lock_guard lock(mutex_);
+    reportedTime_ = time;
 }
 
 void Player::seek(Time target, std::function<void(bool finished)> completion) {

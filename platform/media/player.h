@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -41,6 +42,9 @@ class Player final : public foundation::Object {
     float rate() const;
     bool isPlaying() const { return rate() != 0; }
     Time currentTime() const;
+    // Backend side (tests): from now on currentTime() answers `time`, as a real player may answer a time that
+    // is negative or has no number of seconds; nothing goes back to the position the clock gives.
+    void setReportedTime(std::optional<Time> time);
 
     // Moves to the target, clamped to 0 and a finite positive duration, when the backend lets seeks finish
     // and the target is numeric; else the position stays. The completion runs once, on a later turn of the
@@ -92,6 +96,7 @@ class Player final : public foundation::Object {
     std::uint64_t run_ = 0;            // bumped at every change of motion; stale timers see it and stop
     std::vector<std::shared_ptr<PeriodicObserver>> observers_;
     std::uint64_t nextObserverId_ = 1;
+    std::optional<Time> reportedTime_;
 };
 
 } // namespace media

@@ -1,21 +1,10 @@
 #include "platform/services/module_framework_app_delegate.h"
 
-#include "platform/services/module_provider.h"
+#include "platform/services/module_framework.h"
 
 namespace services {
 
 namespace {
-
-std::vector<std::shared_ptr<AppDelegateSubscriber>> makeSubscribers() {
-    std::vector<std::shared_ptr<AppDelegateSubscriber>> made;
-    const auto provider = ModuleProviderRegistry::applicationProvider();
-    if (!provider)
-        return made;
-    for (const auto& descriptor : provider->appDelegateSubscribers())
-        if (auto subscriber = std::dynamic_pointer_cast<AppDelegateSubscriber>(descriptor.create()))
-            made.push_back(std::move(subscriber));
-    return made;
-}
 
 // Hands each subscriber a handler of its own and answers `done` once with the combined answers, after the
 // last of them (at once when there are no subscribers).
@@ -51,8 +40,7 @@ ui::BackgroundFetchResult combined(ui::BackgroundFetchResult a, ui::BackgroundFe
 } // namespace
 
 const std::vector<std::shared_ptr<AppDelegateSubscriber>>& ModuleFrameworkAppDelegate::subscribers() {
-    static const auto* made = new std::vector<std::shared_ptr<AppDelegateSubscriber>>(makeSubscribers());
-    return *made;
+    return ModuleFramework::subscribers();
 }
 
 bool ModuleFrameworkAppDelegate::didFinishLaunchingWithOptions(ui::Application& application,

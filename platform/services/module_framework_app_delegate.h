@@ -1,6 +1,6 @@
 // The module framework's application-delegate base: hands every application event that a derived delegate
 // does not handle itself to the application-delegate subscribers that the application's module provider
-// lists (made once per process). Main thread.
+// lists (made once per process, when the framework loads). Main thread.
 #pragma once
 
 #include "platform/foundation/object.h"
@@ -17,7 +17,7 @@ class AppDelegateSubscriber : public foundation::Object, public ui::ApplicationD
 
 class ModuleFrameworkAppDelegate : public runtime::RuntimeAppDelegate {
   public:
-    // The subscribers of the application's module provider, in its order; none without a provider.
+    // The subscribers the framework made when it loaded, in the provider's order.
     static const std::vector<std::shared_ptr<AppDelegateSubscriber>>& subscribers();
 
     // True unless a subscriber answers false.

@@ -134,6 +134,7 @@ UpdateCheckResult UpdateController::answerCheck() const {
 }
 
 void UpdateController::checkForUpdate(CheckHandler onResult, ErrorHandler onError) {
+    lastCheckAskedOnMainThread_ = foundation::MainQueue::main().isCurrent();
     auto self = sharedSelf(this);
     startWork([self, onResult = std::move(onResult), onError = std::move(onError)] {
         if (self->configuration_.forcedCheck == UpdatesConfiguration::ForcedCheck::fail) {

@@ -78,12 +78,15 @@ class UpdateController final : public foundation::Object {
     // Answers on the controller's own queue, through exactly one of the handlers.
     void checkForUpdate(CheckHandler onResult, ErrorHandler onError);
     void fetchUpdate(FetchHandler onResult, ErrorHandler onError);
+    // Whether the last check was asked for on the main thread (the host asks from a background queue).
+    bool lastCheckAskedOnMainThread() const { return lastCheckAskedOnMainThread_; }
 
   private:
     UpdateCheckResult answerCheck() const;
 
     const UpdatesConfiguration configuration_;
     std::atomic<bool> started_ = false;
+    std::atomic<bool> lastCheckAskedOnMainThread_ = false;
     std::shared_ptr<runtime::Bridge> bridge_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/view.h"
 
+#include "platform/foundation/console.h"
 #include "platform/ui/gesture_recognizer.h"
 
 namespace ui {
@@ -57,6 +58,11 @@ void View::layoutIfNeeded() {
     layoutSubviews();
     for (const auto& subview : subviews_)
         subview->layoutIfNeeded();
+}
+
+void View::setBackgroundColor(Color color) {
+    foundation::Trace::record("ui", "view background " + color.name);
+    backgroundColor_ = std::move(color);
 }
 
 } // namespace ui

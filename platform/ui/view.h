@@ -35,7 +35,7 @@ class View : public foundation::Object {
     std::shared_ptr<View> superview() const;
 
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(Color color) { backgroundColor_ = std::move(color); }
+    void setBackgroundColor(Color color);
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
