@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,17 @@ template <class Subject> void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick<PlayingView>)->Name("ProgressTick/View");
 BENCHMARK(BM_Tick<BarePlayer>)->Name("ProgressTick/BarePlayer");
 
+// Prints as usual and keeps each benchmark's time per iteration, in nanoseconds.
+class RecordingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> nanoseconds;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,8 +125,11 @@ int main(int argc, char** argv) {
                 withView - bare, bare);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("time per tick of the view's update: ProgressTick/View minus ProgressTick/BarePlayer\n");
+    std::printf("time per tick: %.1f ns in all, of which the view's progress update %.1f ns\n",
+                reporter.nanoseconds["ProgressTick/View"],
+                reporter.nanoseconds["ProgressTick/View"] - reporter.nanoseconds["ProgressTick/BarePlayer"]);
     return withView == bare ? 0 : 1;
 }
