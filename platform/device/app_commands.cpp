@@ -107,10 +107,7 @@ void launch(Context& context, const Arguments& args) {
 
 void reload(Context& context, const Arguments& args) {
     args.expectCount(0);
-    auto bridge = runtime::Bridge::current();
-    if (!bridge)
-        context.fail("the runtime has no bridge");
-    bridge->reload();
+    context.bridge().reload();
 }
 
 void remoteNotification(Context& context, const Arguments& args) {

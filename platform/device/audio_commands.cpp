@@ -61,7 +61,7 @@ class MountedPlayers {
     void mount(Context& context, const std::string& id) {
         if (views_.contains(id))
             context.fail("player id already mounted: " + id);
-        auto view = bridge(context).createView(playerComponent);
+        auto view = context.bridge().createView(playerComponent);
         if (!view)
             context.fail(std::string("the runtime has no component ") + playerComponent);
         views_.emplace(id, std::move(view));
@@ -88,13 +88,6 @@ class MountedPlayers {
     }
 
     void clear() { views_.clear(); }
-
-    static runtime::Bridge& bridge(Context& context) {
-        auto bridge = runtime::Bridge::current();
-        if (!bridge)
-            context.fail("the runtime has no bridge");
-        return *bridge;
-    }
 
   private:
     std::map<std::string, std::shared_ptr<ui::View>> views_;
@@ -191,7 +184,7 @@ void registerAudioCommands(CommandTable& table) {
         const foundation::Value value = args.json(2, "property value");
         if (!value.is_string() && !value.is_null())
             context.fail("property value must be a JSON string or null");
-        if (!MountedPlayers::bridge(context).setViewProperty(playerComponent, *view, property, value))
+        if (!context.bridge().setViewProperty(playerComponent, *view, property, value))
             context.fail(std::string(playerComponent) + " has no property " + property);
     });
     table.add("layout", [players](Context& context, const Arguments& args) {

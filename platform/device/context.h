@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace runtime {
+class Bridge;
+}
+
 namespace device {
 
 struct Options {
@@ -31,6 +35,9 @@ class Context {
     static void nameFolder(std::string path, const std::string& role);
     // Ends the scenario with exit status 2 and a line naming the file, the line number and `message`.
     [[noreturn]] void fail(const std::string& message) const;
+
+    // The runtime's bridge; a scenario error while there is none.
+    runtime::Bridge& bridge() const;
 
     bool launched() const { return launched_; }
     void markLaunched() { launched_ = true; }

@@ -7,6 +7,7 @@
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/foundation/url.h"
+#include "platform/runtime/bridge.h"
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
 
@@ -176,6 +177,13 @@ void Context::nameFolder(std::string path, const std::string& role) {
 
 void Context::fail(const std::string& message) const {
     throw ScenarioError(message);
+}
+
+runtime::Bridge& Context::bridge() const {
+    auto bridge = runtime::Bridge::current();
+    if (!bridge)
+        fail("the runtime has no bridge");
+    return *bridge; // the root view and the update controller keep it alive
 }
 
 void Context::settle() {

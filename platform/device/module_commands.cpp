@@ -27,13 +27,6 @@ foundation::Value masked(const foundation::Value& value) {
     return copy;
 }
 
-std::shared_ptr<runtime::Bridge> bridge(Context& context) {
-    auto bridge = runtime::Bridge::current();
-    if (!bridge)
-        context.fail("the runtime has no bridge");
-    return bridge;
-}
-
 const runtime::ModuleClass& moduleClass(Context& context, const std::string& name) {
     const runtime::ModuleClass* found = runtime::ModuleRegistry::find(name);
     if (!found)
@@ -60,14 +53,14 @@ void call(Context& context, const Arguments& args) {
         callback = [target](const foundation::Value& answer) {
             Context::print(target + " -> " + foundation::toJson(masked(answer)));
         };
-    bridge(context)->callMethod(moduleName, methodName, arguments, std::move(callback));
+    context.bridge().callMethod(moduleName, methodName, arguments, std::move(callback));
 }
 
 void constants(Context& context, const Arguments& args) {
     args.expectCount(1);
     const std::string& name = args.word(0, "MODULE");
     moduleClass(context, name);
-    bridge(context)->constantsOf(name, [name](const std::optional<foundation::Value>& constants) {
+    context.bridge().constantsOf(name, [name](const std::optional<foundation::Value>& constants) {
         Context::print(name + " constants -> " +
                        foundation::toJson(masked(constants.value_or(foundation::Value::object()))));
     });
