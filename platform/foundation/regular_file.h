@@ -12,7 +12,7 @@ class RegularFile {
     // Opens without blocking, then refuses anything but a regular file.
     static RegularFile open(const std::string& path);
 
-    RegularFile(RegularFile&& other) noexcept : fd_(other.release()) {}
+    RegularFile(RegularFile&& other) noexcept : fd_(other.release()), size_(other.size_) {}
     RegularFile& operator=(RegularFile&& other) noexcept;
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
