@@ -4,34 +4,16 @@
 #include "audio/audio_player_notifications.h"
 #include "audio/audio_player_view.h"
 #include "audio/audio_player_view_manager.h"
-#include "platform/foundation/serial_queue.h"
 #include "platform/runtime/bridge.h"
 #include "support/audio_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace {
 
 using foundation::Value;
-using test::AudioFixture;
 
-struct NoBundle final : runtime::BridgeDelegate {
-    std::optional<foundation::URL> sourceURLForBridge(runtime::Bridge&) override { return std::nullopt; }
-};
-
-class AudioPlayerRuntimeTest : public ::testing::Test {
-  protected:
-    ~AudioPlayerRuntimeTest() override {
-        bridge.reset();
-        foundation::SerialQueue::waitAllIdle();
-    }
-
-    AudioFixture audio;
-    std::shared_ptr<NoBundle> delegate = std::make_shared<NoBundle>();
-    std::shared_ptr<runtime::Bridge> bridge = runtime::Bridge::create(delegate, std::nullopt);
-};
+using AudioPlayerRuntimeTest = test::AudioRuntimeTest;
 
 TEST(AudioPlayerRegistrationTest, TheViewManagerIsListedUnderItsClassNameAndNamesTheComponent) {
     EXPECT_FALSE(runtime::ModuleRegistry::find("AudioPlayerView"));
@@ -110,35 +92,6 @@ TEST_F(AudioPlayerRuntimeTest, TheViewManagerExportsAnEmptyDictionary) {
 }
 
 // ---- stopAll
-
-TEST_F(AudioPlayerRuntimeTest, StopAllPostsOnceOnTheMainQueueWithNoSenderAndPausesEveryView) {
-    auto first = audio.makeView();
-    auto second = audio.makeView();
-    auto idle = audio.makeView();
-    audio.play(*first);
-    audio.play(*second);
-    audio.clearPosts();
-    std::thread::id postedOn;
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        &postedOn, StopOtherAudioPlayers, nullptr,
-        [&](const foundation::Notification&) { postedOn = std::this_thread::get_id(); });
-
-    bridge->callMethod("AudioPlayerModule", "stopAll", Value::array(), nullptr);
-    foundation::SerialQueue::waitAllIdle();
-    EXPECT_TRUE(audio.posts().empty()); // the call returned before the post
-    audio.env.settle();
-
-    auto posts = audio.posts();
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].name, StopOtherAudioPlayers);
-    EXPECT_EQ(posts[0].sender, nullptr);
-    EXPECT_FALSE(posts[0].userInfo);
-    EXPECT_EQ(postedOn, std::this_thread::get_id());
-    EXPECT_EQ(first->state(), PlayerState::paused());
-    EXPECT_EQ(second->state(), PlayerState::paused()); // the latest to start is no exception
-    EXPECT_EQ(idle->state(), PlayerState::idle());
-    foundation::NotificationCenter::defaultCenter().removeObserver(&postedOn);
-}
 
 TEST_F(AudioPlayerRuntimeTest, StopAllWithNoViewsPostsAndTwoCallsPostTwice) {
     auto module = std::dynamic_pointer_cast<AudioPlayerModule>(bridge->module("AudioPlayerModule"));

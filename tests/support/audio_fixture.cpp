@@ -1,6 +1,7 @@
 #include "support/audio_fixture.h"
 
 #include "audio/audio_player_notifications.h"
+#include "platform/foundation/serial_queue.h"
 #include "platform/ui/application_notifications.h"
 
 namespace test {
@@ -92,6 +93,11 @@ std::vector<Post> AudioFixture::posts(const std::string& name) const {
 void AudioFixture::clearPosts() {
     std::lock_guard lock(mutex_);
     posts_.clear();
+}
+
+AudioRuntimeTest::~AudioRuntimeTest() {
+    bridge.reset();
+    foundation::SerialQueue::waitAllIdle();
 }
 
 } // namespace test

@@ -1,10 +1,12 @@
 // Fixture of the audio player tests: the test environment with a scripted media backend and a fresh audio
 // session, views made as the view manager makes them, and a record of every StopOtherAudioPlayers and
-// AudioLoadingFailed post. Test thread; the record is thread-safe.
+// AudioLoadingFailed post; also the same with a runtime bridge that calls the audio modules. Test thread;
+// the record is thread-safe.
 #pragma once
 
 #include "audio/audio_player_view.h"
 #include "platform/media/scripted_backend.h"
+#include "platform/runtime/bridge.h"
 #include "support/environment.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,17 @@ class AudioFixture {
   private:
     mutable std::mutex mutex_;
     std::vector<Post> posts_;
+};
+
+// The audio fixture and a bridge whose modules the runtime calls on their own queues; the bridge goes, and
+// those queues drain, before the fixture does.
+class AudioRuntimeTest : public ::testing::Test {
+  protected:
+    ~AudioRuntimeTest() override;
+
+    AudioFixture audio;
+    std::shared_ptr<runtime::Bridge> bridge =
+        runtime::Bridge::create(std::weak_ptr<runtime::BridgeDelegate>(), std::nullopt);
 };
 
 // A table of cases, each run on a fresh audio fixture.

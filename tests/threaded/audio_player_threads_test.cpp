@@ -1,8 +1,10 @@
 // Audio player views receiving outside notifications and seek completions on a second thread: the view work
-// reaches the main thread, and every other view has paused before the view that starts plays.
+// reaches the main thread, and every other view has paused before the view that starts plays. And stopAll
+// from the runtime's thread through the module's queue to the main queue.
 #include "audio/audio_player_notifications.h"
 #include "audio/audio_player_view.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/serial_queue.h"
 #include "platform/ui/application_notifications.h"
 #include "support/audio_fixture.h"
 
@@ -153,6 +155,37 @@ TEST(AudioPlayerThreadsSeekTest, ASeekCompletionFromAnotherThreadResumesOnTheMai
     EXPECT_TRUE(view->player()->isPlaying());
     ASSERT_EQ(calls.threads().size(), 1u); // the play
     EXPECT_EQ(calls.threads()[0], std::this_thread::get_id());
+}
+
+using AudioPlayerStopAllThreadsTest = test::AudioRuntimeTest;
+
+TEST_F(AudioPlayerStopAllThreadsTest, StopAllPostsOnceOnTheMainQueueWithNoSenderAndPausesEveryView) {
+    auto first = audio.makeView();
+    auto second = audio.makeView();
+    auto idle = audio.makeView();
+    audio.play(*first);
+    audio.play(*second);
+    audio.clearPosts();
+    std::thread::id postedOn;
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        &postedOn, StopOtherAudioPlayers, nullptr,
+        [&](const foundation::Notification&) { postedOn = std::this_thread::get_id(); });
+
+    bridge->callMethod("AudioPlayerModule", "stopAll", Value::array(), nullptr);
+    foundation::SerialQueue::waitAllIdle();
+    EXPECT_TRUE(audio.posts().empty()); // the call returned before the post
+    audio.env.settle();
+
+    auto posts = audio.posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].name, StopOtherAudioPlayers);
+    EXPECT_EQ(posts[0].sender, nullptr);
+    EXPECT_FALSE(posts[0].userInfo);
+    EXPECT_EQ(postedOn, std::this_thread::get_id());
+    EXPECT_EQ(first->state(), PlayerState::paused());
+    EXPECT_EQ(second->state(), PlayerState::paused()); // the latest to start is no exception
+    EXPECT_EQ(idle->state(), PlayerState::idle());
+    foundation::NotificationCenter::defaultCenter().removeObserver(&postedOn);
 }
 
 } // namespace
