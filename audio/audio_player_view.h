@@ -95,6 +95,8 @@ class AudioPlayerView final : public ui::View {
     void handleInterruptionWithNotification(const foundation::Notification& notification);
     void handleRouteChangeWithNotification(const foundation::Notification& notification);
     void handleEnterBackground();
+    // A pause that does not come from the view's own button.
+    void pauseFromOutside();
     bool holdsLivePlayer() const;
 
     // Seeking (audio_player_view_seeking.cpp).

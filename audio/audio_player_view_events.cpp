@@ -51,13 +51,13 @@ void AudioPlayerView::addNotificationObservers() {
 void AudioPlayerView::stopIfNotSelf(const foundation::Notification& notification) {
     if (dynamic_cast<const AudioPlayerView*>(notification.object.get()) == this)
         return;
-    pausePlayback();
+    pauseFromOutside();
 }
 
 void AudioPlayerView::handleInterruptionWithNotification(const foundation::Notification& notification) {
     const auto type = unsignedEntry(notification, media::AVAudioSessionInterruptionTypeKey);
     if (type == interruptionBegan) {
-        pausePlayback();
+        pauseFromOutside();
         return;
     }
     if (type != interruptionEnded)
@@ -76,10 +76,19 @@ bool AudioPlayerView::holdsLivePlayer() const {
 void AudioPlayerView::handleRouteChangeWithNotification(const foundation::Notification& notification) {
     if (unsignedEntry(notification, media::AVAudioSessionRouteChangeReasonKey) ==
         routeChangeOldDeviceUnavailable)
-        pausePlayback();
+        pauseFromOutside();
 }
 
 void AudioPlayerView::handleEnterBackground() {
+    pauseFromOutside();
+}
+
+void AudioPlayerView::pauseFromOutside() {
+    // Without a player (between a failed load and its retry, say) there is nothing to pause, but the intent
+    // to play goes too, so that a pending retry shows idle instead of loading and playing over whatever
+    // stopped the view.
+    if (!player_)
+        isPlaying_ = false;
     pausePlayback();
 }
 

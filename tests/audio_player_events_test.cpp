@@ -43,36 +43,47 @@ const PauseEvent pauseEvents[] = {
      }},
     {"StopAllWithoutSender",
      [] { foundation::NotificationCenter::defaultCenter().post(StopOtherAudioPlayers); }},
+    {"StopOthersFromAnotherView",
+     [] {
+         foundation::NotificationCenter::defaultCenter().post(StopOtherAudioPlayers,
+                                                              AudioPlayerView::create(ui::Rect{}));
+     }},
+};
+
+enum class Outcome {
+    unchanged,
+    paused,
+    stopsWaiting, // no player to pause, but the intent to play goes: the pending retry shows idle
 };
 
 struct Before {
     const char* name;
     std::function<void(AudioFixture&, AudioPlayerView&)> reach;
-    bool pauses; // else the view is left unchanged
+    Outcome outcome;
 };
 
 const Before befores[] = {
-    {"New", [](AudioFixture&, AudioPlayerView&) {}, false},
-    {"Loading", [](AudioFixture& audio, AudioPlayerView& view) { audio.tap(view); }, true},
+    {"New", [](AudioFixture&, AudioPlayerView&) {}, Outcome::unchanged},
+    {"Loading", [](AudioFixture& audio, AudioPlayerView& view) { audio.tap(view); }, Outcome::paused},
     {"Playing",
      [](AudioFixture& audio, AudioPlayerView& view) {
          audio.play(view);
          audio.env.advance(2.0);
      },
-     true},
+     Outcome::paused},
     {"Paused",
      [](AudioFixture& audio, AudioPlayerView& view) {
          audio.play(view);
          audio.env.advance(2.0);
          audio.tap(view);
      },
-     true},
+     Outcome::paused},
     {"WaitingToRetry",
      [](AudioFixture& audio, AudioPlayerView& view) {
          audio.tap(view);
          audio.fail(view);
      },
-     false},
+     Outcome::stopsWaiting},
     {"FailedAfterGivingUp",
      [](AudioFixture& audio, AudioPlayerView& view) {
          audio.tap(view);
@@ -82,25 +93,26 @@ const Before befores[] = {
          }
          audio.fail(view);
      },
-     true},
+     Outcome::paused},
 };
 
 using AudioPlayerPauseEventTest = AudioCaseTest<std::tuple<Before, PauseEvent>>;
 
-TEST_P(AudioPlayerPauseEventTest, PausesAViewThatHoldsAPlayerAndLeavesTheOthersAlone) {
+TEST_P(AudioPlayerPauseEventTest, PausesAViewThatHoldsAPlayerAndStopsOneWaitingToRetry) {
     const auto& [before, event] = GetParam();
     auto view = audio.makeView();
     before.reach(audio, *view);
     const PlayerState state = view->state();
-    const bool wasPlaying = view->isPlaying();
     const auto time = view->player() ? view->player()->currentTime() : Time::zero();
     const std::size_t loads = audio.backend->itemCount();
     audio.clearPosts();
+    audio.env.trace.clear();
 
     event.post();
     audio.env.settle();
 
-    if (before.pauses) {
+    switch (before.outcome) {
+    case Outcome::paused:
         EXPECT_EQ(view->state(), PlayerState::paused());
         EXPECT_FALSE(view->isPlaying());
         EXPECT_FALSE(view->player()->isPlaying());
@@ -108,15 +120,30 @@ TEST_P(AudioPlayerPauseEventTest, PausesAViewThatHoldsAPlayerAndLeavesTheOthersA
         EXPECT_FALSE(view->loadingIndicator()->isAnimating());
         EXPECT_FALSE(view->playButton()->isHidden());
         EXPECT_EQ(view->playButton()->imageForState(ui::ControlState::normal)->name(), "play.fill");
-    } else {
+        break;
+    case Outcome::unchanged:
+    case Outcome::stopsWaiting:
+        // Nothing else changes: no state, no display, no saved position, no platform call.
         EXPECT_EQ(view->state(), state);
-        EXPECT_EQ(view->isPlaying(), wasPlaying);
+        EXPECT_FALSE(view->isPlaying());
         EXPECT_EQ(view->lastPlaybackTime(), Time::zero());
+        EXPECT_TRUE(audio.traceOf("player").empty());
+        EXPECT_TRUE(audio.sessionCalls().empty());
+        break;
     }
     EXPECT_TRUE(audio.posts(AudioLoadingFailed).empty());
-    // A pending retry goes ahead as if nothing had come.
+    audio.clearPosts();
+
+    // A pending retry finds the view no longer playing: it shows idle and loads nothing, so nothing plays.
     audio.env.advance(1.0);
-    EXPECT_EQ(audio.backend->itemCount(), std::string(before.name) == "WaitingToRetry" ? loads + 1 : loads);
+    EXPECT_EQ(audio.backend->itemCount(), loads);
+    EXPECT_TRUE(audio.posts().empty());
+    if (before.outcome == Outcome::stopsWaiting) {
+        EXPECT_EQ(view->state(), PlayerState::idle());
+        EXPECT_FALSE(view->loadingIndicator()->isAnimating());
+        EXPECT_EQ(view->playButton()->imageForState(ui::ControlState::normal)->name(), "play.fill");
+        EXPECT_EQ(view->retryCount(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioPlayerPauseEventTest,

@@ -120,18 +120,23 @@ TEST_F(AudioPlayerRuntimeTest, StopAllLeavesALoadingViewPausedWhenItsItemBecomes
     EXPECT_FALSE(view->player()->isPlaying());
 }
 
-TEST_F(AudioPlayerRuntimeTest, StopAllLeavesAViewWaitingToRetryToItsRetry) {
+TEST_F(AudioPlayerRuntimeTest, StopAllCancelsTheRetryOfAViewWaitingForIt) {
     auto view = audio.makeView();
     audio.tap(*view);
     audio.fail(*view);
+    audio.clearPosts();
     bridge->callMethod("AudioPlayerModule", "stopAll", Value::array(), nullptr);
     audio.env.settle();
-    EXPECT_TRUE(view->isPlaying());
+    EXPECT_FALSE(view->isPlaying());
+    EXPECT_EQ(view->state().name(), "failed");
 
     audio.env.advance(1.0);
 
-    EXPECT_EQ(view->state(), PlayerState::loading());
-    EXPECT_EQ(audio.backend->itemCount(), 2u);
+    // The retry shows idle: no load, and no announcement that would pause whatever plays by now.
+    EXPECT_EQ(view->state(), PlayerState::idle());
+    EXPECT_EQ(audio.backend->itemCount(), 1u);
+    EXPECT_EQ(audio.posts(StopOtherAudioPlayers).size(), 1u); // stopAll's own
+    EXPECT_EQ(media::Player::playingCount(), 0);
 }
 
 } // namespace
