@@ -43,8 +43,9 @@ void AudioPlayerView::seekToProgress(float fraction) {
     if (!playerItem_)
         return;
     const media::Time duration = playerItem_->duration();
-    // An indefinite duration is valid but has no number of seconds: there is no place to seek to.
-    if (!duration.isValid() || std::isnan(duration.seconds()) || !player_)
+    // An indefinite or infinite duration is valid but has no finite number of seconds: there is no place to
+    // seek to, and a seek to infinity would never finish and leave the player paused.
+    if (!duration.isValid() || !std::isfinite(duration.seconds()) || !player_)
         return;
     const media::Time target =
         media::Time::fromSeconds(duration.seconds() * static_cast<double>(fraction), seekTimescale);

@@ -145,27 +145,32 @@ TEST_P(AudioPlayerNoSeekTest, ATapNeitherPausesNorSeeksNorMovesTheBar) {
     EXPECT_EQ(view->state(), state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, AudioPlayerNoSeekTest,
-                         ::testing::Values(NoSeekCase{"Idle", [](AudioFixture&, AudioPlayerView&) {}},
-                                           NoSeekCase{"Loading",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.tap(view);
-                                                      }},
-                                           NoSeekCase{"WaitingToRetry",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.tap(view);
-                                                          audio.fail(view);
-                                                      }},
-                                           NoSeekCase{"AfterTheEnd",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.play(view, Time::make(1, 1));
-                                                          audio.env.advance(1.0);
-                                                      }},
-                                           NoSeekCase{"IndefiniteDuration",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.play(view, Time::indefinite());
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Views, AudioPlayerNoSeekTest,
+    ::testing::Values(
+        NoSeekCase{"Idle", [](AudioFixture&, AudioPlayerView&) {}},
+        NoSeekCase{"Loading", [](AudioFixture& audio, AudioPlayerView& view) { audio.tap(view); }},
+        NoSeekCase{"WaitingToRetry",
+                   [](AudioFixture& audio, AudioPlayerView& view) {
+                       audio.tap(view);
+                       audio.fail(view);
+                   }},
+        NoSeekCase{"AfterTheEnd",
+                   [](AudioFixture& audio, AudioPlayerView& view) {
+                       audio.play(view, Time::make(1, 1));
+                       audio.env.advance(1.0);
+                   }},
+        NoSeekCase{"IndefiniteDuration",
+                   [](AudioFixture& audio, AudioPlayerView& view) { audio.play(view, Time::indefinite()); }},
+        // A seek to infinity would never finish, leaving the player paused for good while the view shows
+        // playing.
+        NoSeekCase{
+            "PositiveInfiniteDuration",
+            [](AudioFixture& audio, AudioPlayerView& view) { audio.play(view, Time::positiveInfinity()); }},
+        NoSeekCase{
+            "NegativeInfiniteDuration",
+            [](AudioFixture& audio, AudioPlayerView& view) { audio.play(view, Time::negativeInfinity()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Seeks and playback
 
