@@ -30,7 +30,7 @@ struct FractionCase {
     const char* name;
     double viewWidth; // the area is 92 points narrower
     double x;
-    const char* seek; // target of a 60-s item
+    std::int64_t target; // in 1/600 s, of a 60-s item
     float bar;
 };
 
@@ -46,20 +46,27 @@ TEST_P(AudioPlayerFractionTest, ATapSeeksToItsFractionOfTheArea) {
 
     audio.seekTap(*view, GetParam().x);
 
-    EXPECT_EQ(seeksAndPauses(audio), (std::vector<std::string>{"pause", GetParam().seek}));
+    const Time target = Time::make(GetParam().target, 600);
+    EXPECT_EQ(seeksAndPauses(audio), (std::vector<std::string>{"pause", "seek " + target.description()}));
+    const auto asked = view->player()->lastSeekTarget();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->value(), GetParam().target);
+    EXPECT_EQ(asked->timescale(), 600);
     EXPECT_FLOAT_EQ(view->progressBar()->progress(), GetParam().bar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Touches, AudioPlayerFractionTest,
-                         ::testing::Values(FractionCase{"LeftOfTheArea", 300, -10, "seek 0.000", 0},
-                                           FractionCase{"LeftEdge", 300, 0, "seek 0.000", 0},
-                                           FractionCase{"Middle", 300, 104, "seek 30.000", 0.5f},
-                                           FractionCase{"Quarter", 300, 52, "seek 15.000", 0.25f},
-                                           FractionCase{"RightEdge", 300, 208, "seek 60.000", 1},
-                                           FractionCase{"Beyond", 300, 400, "seek 60.000", 1},
-                                           FractionCase{"ZeroWidthAtZero", 92, 0, "seek 60.000", 1},
-                                           FractionCase{"ZeroWidthRight", 92, 5, "seek 60.000", 1},
-                                           FractionCase{"ZeroWidthLeft", 92, -5, "seek 0.000", 0}),
+                         ::testing::Values(FractionCase{"LeftOfTheArea", 300, -10, 0, 0},
+                                           FractionCase{"LeftEdge", 300, 0, 0, 0},
+                                           // 60 s / 208 = 0.2885 s: 173/600 s, not a whole second.
+                                           FractionCase{"OnePoint", 300, 1, 173, 173 / 600.0f / 60},
+                                           FractionCase{"Middle", 300, 104, 18000, 0.5f},
+                                           FractionCase{"Quarter", 300, 52, 9000, 0.25f},
+                                           FractionCase{"RightEdge", 300, 208, 36000, 1},
+                                           FractionCase{"Beyond", 300, 400, 36000, 1},
+                                           FractionCase{"ZeroWidthAtZero", 92, 0, 36000, 1},
+                                           FractionCase{"ZeroWidthRight", 92, 5, 36000, 1},
+                                           FractionCase{"ZeroWidthLeft", 92, -5, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class AudioPlayerSeekingTest : public ::testing::Test {

@@ -50,6 +50,7 @@ TEST_F(AudioPlayerViewTest, NewViewStartsIdleWithItsControlsBuilt) {
     EXPECT_TRUE(view->loadingIndicator()->isHidden());
     EXPECT_EQ(view->loadingIndicator()->style(), ui::ActivityIndicatorViewStyle::medium);
     EXPECT_EQ(view->progressBar()->progress(), 0.0f);
+    EXPECT_EQ(view->progressBar()->style(), ui::ProgressViewStyle::defaultStyle);
 
     // Indicator above the button; the bar and both recognisers in the touch area.
     const std::vector<std::shared_ptr<ui::View>> subviews{view->playButton(), view->progressContainer(),
@@ -141,9 +142,22 @@ TEST_F(AudioPlayerViewTest, LoadingLeavesTheButtonImageAsItWas) {
     EXPECT_EQ(imageOf(*view), pauseImage);
 }
 
-TEST_F(AudioPlayerViewTest, EachFailedDisplayPostsAudioLoadingFailedWithOneErrorEntry) {
+TEST_F(AudioPlayerViewTest, EachFailedDisplayPostsAudioLoadingFailedWithOneErrorEntryLast) {
     auto view = audio.makeView();
-    audio.tap(*view);
+    view->playButton()->setImage(ui::Image::systemImageNamed(pauseImage));
+    audio.tap(*view); // loading: spinner on, button hidden, image left as it was
+    // An observer of the post sees the failed display already in place.
+    struct Display {
+        bool spinner, hidden;
+        std::string image;
+    };
+    std::vector<Display> atPost;
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        &atPost, AudioLoadingFailed, nullptr, [&](const foundation::Notification&) {
+            atPost.push_back(
+                {view->loadingIndicator()->isAnimating(), view->playButton()->isHidden(), imageOf(*view)});
+        });
+
     audio.fail(*view);
 
     ASSERT_EQ(view->state(), PlayerState::failed(AudioPlayerError::playbackFailed));
@@ -152,6 +166,11 @@ TEST_F(AudioPlayerViewTest, EachFailedDisplayPostsAudioLoadingFailedWithOneError
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].sender, nullptr);
     EXPECT_EQ(posts[0].userInfo, (foundation::Value{{"error", failedDescription}}));
+    ASSERT_EQ(atPost.size(), 1u);
+    EXPECT_FALSE(atPost[0].spinner);
+    EXPECT_FALSE(atPost[0].hidden);
+    EXPECT_EQ(atPost[0].image, playImage);
+    foundation::NotificationCenter::defaultCenter().removeObserver(&atPost);
 }
 
 TEST(AudioPlayerErrorTest, EachKindHasItsCodeAndTheGenericSentence) {
@@ -399,6 +418,23 @@ TEST_F(AudioPlayerViewTest, TheEndOfTheItemDropsThePlayerAndTheNextTapPlaysFromT
     audio.play(*view);
     for (const auto& line : audio.traceOf("player"))
         EXPECT_FALSE(line.starts_with("seek")) << line;
+}
+
+TEST_F(AudioPlayerViewTest, OnlyTheViewsOwnItemEndingReachesIt) {
+    auto first = audio.makeView();
+    auto second = audio.makeView();
+    audio.play(*second);
+    audio.play(*first); // pauses the second, which keeps its player
+
+    second->playerItem()->playToEnd();
+    audio.env.settle();
+
+    EXPECT_EQ(second->state(), PlayerState::idle());
+    EXPECT_FALSE(second->player());
+    EXPECT_EQ(first->state(), PlayerState::playing());
+    EXPECT_TRUE(first->isPlaying());
+    ASSERT_TRUE(first->player());
+    EXPECT_TRUE(first->player()->isPlaying());
 }
 
 // ---- The audio session

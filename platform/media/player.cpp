@@ -75,18 +75,26 @@ void Player::setReportedTime(std::optional<Time> time) {
 void Player::seek(Time target, std::function<void(bool finished)> completion) {
     const bool finished = Backend::current()->seeksFinish() && target.isNumeric();
     foundation::Trace::record("player", "seek " + target.description() + (finished ? "" : " -> unfinished"));
-    if (finished) {
+    {
         std::lock_guard lock(mutex_);
-        auto position = std::max(foundation::seconds(target.seconds()), foundation::Duration::zero());
-        if (auto end = endOf(item_->duration()))
-            position = std::min(position, *end);
-        position_ = position;
-        restart();
+        lastSeekTarget_ = target;
+        if (finished) {
+            auto position = std::max(foundation::seconds(target.seconds()), foundation::Duration::zero());
+            if (auto end = endOf(item_->duration()))
+                position = std::min(position, *end);
+            position_ = position;
+            restart();
+        }
     }
     foundation::MainQueue::main().post([completion = std::move(completion), finished] {
         if (completion)
             completion(finished);
     });
+}
+
+std::optional<Time> Player::lastSeekTarget() const {
+    std::lock_guard lock(mutex_);
+    return lastSeekTarget_;
 }
 
 TimeObserverToken Player::addPeriodicTimeObserver(Time interval, foundation::TaskQueue& queue,

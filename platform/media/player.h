@@ -50,6 +50,8 @@ class Player final : public foundation::Object {
     // and the target is numeric; else the position stays. The completion runs once, on a later turn of the
     // main queue, with whether the seek finished.
     void seek(Time target, std::function<void(bool finished)> completion);
+    // The target of the latest seek asked, exactly as given (value and timescale); nothing before the first.
+    std::optional<Time> lastSeekTarget() const;
 
     // While the position advances, calls `callback` with the current time every `interval` of clock time, on
     // `queue` (inline when the queue runs on the main thread). An interval that is not a positive number
@@ -97,6 +99,7 @@ class Player final : public foundation::Object {
     std::vector<std::shared_ptr<PeriodicObserver>> observers_;
     std::uint64_t nextObserverId_ = 1;
     std::optional<Time> reportedTime_;
+    std::optional<Time> lastSeekTarget_;
 };
 
 } // namespace media
