@@ -5,16 +5,18 @@
 #include "platform/media/player.h"
 #include "platform/media/scripted_backend.h"
 #include "support/environment.h"
+#include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -243,19 +245,23 @@ TEST_F(MediaTest, PeriodicObserverTicksWhilePlayingAndAReleasedPlayerDeliversNot
     EXPECT_EQ(media::Player::playingCount(), 0);
 }
 
-// A temporary directory with real WAV and FLAC files, truncated copies, a text file and a subdirectory.
+// A temporary directory with real WAV and FLAC files, truncated copies, a text file, a subdirectory and a
+// FIFO.
 class ProbeFiles {
   public:
     ProbeFiles() {
-        std::filesystem::create_directories(dir / "folder");
+        dir.makeDirectory("folder");
         writeTone("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         writeTone("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-        std::ofstream(dir / "notes.txt") << "not audio at all\n";
+        dir.writeFile("notes.txt", "not audio at all\n");
+        EXPECT_EQ(::mkfifo(dir.pathOf("pipe.wav").c_str(), 0600), 0);
     }
-    ~ProbeFiles() { std::filesystem::remove_all(dir); }
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("media_test_" + std::to_string(::getpid()));
+    std::string url(const std::string& name) const {
+        return foundation::URL::fileURLWithPath(dir.pathOf(name)).absoluteString();
+    }
+
+    const test::TemporaryDirectory dir;
 
   private:
     // 1.5 s at 8 kHz, and a copy cut short ("cut-" + name).
@@ -264,7 +270,7 @@ class ProbeFiles {
         info.samplerate = 8000;
         info.channels = 1;
         info.format = format;
-        SNDFILE* file = sf_open((dir / name).c_str(), SFM_WRITE, &info);
+        SNDFILE* file = sf_open(dir.pathOf(name).c_str(), SFM_WRITE, &info);
         if (!file) {
             ADD_FAILURE() << name << ": " << sf_strerror(nullptr);
             return;
@@ -274,31 +280,44 @@ class ProbeFiles {
             samples[i] = static_cast<short>(3000 * std::sin(i * 0.3));
         sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
         sf_close(file);
-        std::filesystem::copy_file(dir / name, dir / ("cut-" + name));
-        std::filesystem::resize_file(dir / ("cut-" + name), std::filesystem::file_size(dir / name) / 3);
+        std::filesystem::copy_file(dir.pathOf(name), dir.pathOf("cut-" + name));
+        std::filesystem::resize_file(dir.pathOf("cut-" + name),
+                                     std::filesystem::file_size(dir.pathOf(name)) / 3);
     }
 };
 
-TEST(FileBackendTest, ProbesAudioFilesAndFailsEverythingElse) {
+// How many descriptors the process holds open.
+std::size_t openDescriptors() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(FileBackendTest, ProbesAudioFilesAndFailsEverythingElseWithoutWaitingOrReading) {
     ProbeFiles files;
+    // The FIFO held open at both ends with bytes waiting: a probe that opened it to read, which with no
+    // writer would wait for ever, would take some of them.
+    const int fifo = ::open(files.dir.pathOf("pipe.wav").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    const std::string waiting(4096, '\0');
+    ASSERT_EQ(::write(fifo, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
     struct Case {
         std::string url;
         ItemStatus status;
         double seconds;
     };
-    const auto file = [&](const char* name) {
-        return foundation::URL::fileURLWithPath(files.dir / name).absoluteString();
-    };
     const Case cases[] = {
-        {file("tone.wav"), ItemStatus::readyToPlay, 1.5},
-        {file("tone.flac"), ItemStatus::readyToPlay, 1.5},
-        {file("cut-tone.wav"), ItemStatus::failed, 0},
-        {file("cut-tone.flac"), ItemStatus::failed, 0},
-        {file("notes.txt"), ItemStatus::failed, 0},
-        {file("folder"), ItemStatus::failed, 0},
-        {file("missing.wav"), ItemStatus::failed, 0},
+        {files.url("tone.wav"), ItemStatus::readyToPlay, 1.5},
+        {files.url("tone.flac"), ItemStatus::readyToPlay, 1.5},
+        {files.url("cut-tone.wav"), ItemStatus::failed, 0},
+        {files.url("cut-tone.flac"), ItemStatus::failed, 0},
+        {files.url("notes.txt"), ItemStatus::failed, 0},
+        {files.url("folder"), ItemStatus::failed, 0},
+        {files.url("pipe.wav"), ItemStatus::failed, 0},
+        {"file:///dev/null", ItemStatus::failed, 0},
+        {files.url("missing.wav"), ItemStatus::failed, 0},
         {"https://example.com/tone.wav", ItemStatus::failed, 0},
     };
+    const std::size_t openBefore = openDescriptors();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         const auto outcome = media::FileBackend::probe(*foundation::URL::fromString(c.url));
@@ -307,6 +326,10 @@ TEST(FileBackendTest, ProbesAudioFilesAndFailsEverythingElse) {
             EXPECT_DOUBLE_EQ(outcome.duration.seconds(), c.seconds);
         }
     }
+    EXPECT_EQ(openDescriptors(), openBefore); // every descriptor a probe opened is closed again
+    std::string left(waiting.size() + 1, 'x');
+    EXPECT_EQ(::read(fifo, left.data(), left.size()), static_cast<ssize_t>(waiting.size()));
+    ::close(fifo);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "platform/media/file_backend.h"
 
 #include "platform/foundation/main_queue.h"
+#include "platform/foundation/regular_file.h"
 
 #include <sndfile.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,11 +75,14 @@ SourceOutcome FileBackend::outcomeFor(const foundation::URL& url) const {
 SourceOutcome FileBackend::probe(const foundation::URL& url) {
     if (!url.isFileURL())
         return SourceOutcome::failed();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(url.path(), error))
+    // Opened without blocking and refused unless the opened file is a regular one: a FIFO, a directory or a
+    // device fails at once. The reader only borrows the descriptor; `source` closes it after `file`.
+    const auto source = foundation::RegularFile::open(url.path());
+    if (!source)
         return SourceOutcome::failed();
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(url.path().c_str(), SFM_READ, &info), sf_close);
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open_fd(source.fd(), SFM_READ, &info, SF_FALSE),
+                                                     sf_close);
     if (!file || info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0)
         return SourceOutcome::failed();
     // A file cut short either says so in the reader's log or keeps its header's length, so that its last

@@ -22,7 +22,8 @@ class FileBackend final : public Backend {
     void itemCreated(const std::shared_ptr<PlayerItem>& item) override;
 
     // Ready with the file's length when it is audio that libsndfile reads to its last frame; failed when
-    // the URL is no file URL, or the file is missing, a directory, not audio or truncated.
+    // the URL is no file URL, or the file is missing, not a regular file (a directory, a FIFO, a device),
+    // not audio or truncated. Never waits on a FIFO or a device.
     static SourceOutcome probe(const foundation::URL& url);
 
   private:
