@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -62,6 +66,7 @@ TEST(Sha256Test, MatchesTheStandardVectorAndAnswersNothingForAMissingFile) {
 TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
     using Answer = UpdateSource::Answer;
     EXPECT_EQ(check(), Answer::noUpdate) << "no manifest";
+    source.writeFile("app\r.js", bundleText);
 
     const struct {
         std::string manifest;
@@ -83,6 +88,19 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
         {manifestFor("u1", ".", digest), Answer::error},
         {manifestFor("u1", "../app.js", digest), Answer::error},
         {manifestFor("u1", "/etc/passwd", digest), Answer::error},
+        // A plain file name holds no control character (C0, DEL, C1), so no id can forge a line.
+        {manifestFor("u1\\nupdates: fetch -> stored x", "app.js", digest), Answer::error},
+        {manifestFor("u\\t1", "app.js", digest), Answer::error},
+        {manifestFor("u1\\u0000", "app.js", digest), Answer::error},
+        {manifestFor("u\\u007f1", "app.js", digest), Answer::error},
+        {manifestFor("u\\u00851", "app.js", digest), Answer::error},
+        {manifestFor("u\\u009b1", "app.js", digest), Answer::error},
+        {manifestFor("u1", "app\\r.js", digest), Answer::error},
+        {manifestFor("u\\u00a01-\\u00e9", "app.js", digest), Answer::updateAvailable},
+        // Parsed within the size limit and however deep, without a crash.
+        {std::string(UpdateSource::manifestSizeLimit / 2, '[') +
+             std::string(UpdateSource::manifestSizeLimit / 2, ']'),
+         Answer::error},
     };
     for (const auto& c : cases) {
         manifest(c.manifest);
@@ -92,9 +110,116 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
 
 TEST_F(UpdateSourceTest, NoUpdateOnceTheBundleIsThereAndAnErrorWithoutUpdatesDirectory) {
     manifest(manifestFor("u1", "app.js", digest));
-    EXPECT_EQ(UpdateSource(source.path()).check(std::nullopt).answer, UpdateSource::Answer::error);
+    const test::TemporaryDirectory places;
+    places.writeFile("file", "");
+    places.makeDirectory("folder");
+    places.makeSymbolicLink("link", places.pathOf("folder"));
+    ASSERT_EQ(::mkfifo(places.pathOf("fifo").c_str(), 0600), 0);
+    const struct {
+        std::optional<std::string> updates;
+        UpdateSource::Answer expected;
+    } cases[] = {
+        {std::nullopt, UpdateSource::Answer::error},
+        {places.pathOf("missing"), UpdateSource::Answer::error},
+        {places.pathOf("file"), UpdateSource::Answer::error},
+        {places.pathOf("fifo"), UpdateSource::Answer::error},
+        {places.pathOf("link"), UpdateSource::Answer::updateAvailable},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UpdateSource(source.path()).check(c.updates).answer, c.expected)
+            << c.updates.value_or("none");
+        const bool stores = c.expected == UpdateSource::Answer::updateAvailable;
+        EXPECT_EQ(UpdateSource(source.path()).fetch(c.updates),
+                  stores ? std::optional<std::string>("u1.bundle") : std::nullopt)
+            << c.updates.value_or("none");
+    }
     updates.writeFile("u1.bundle", "old");
     EXPECT_EQ(check(), UpdateSource::Answer::noUpdate);
+}
+
+// The source's files are opened without blocking and only as regular files, and the manifest is read only up
+// to its size limit: a FIFO, a device or an endless manifest make the check an error and the fetch store
+// nothing, instead of hanging or filling memory or the disk.
+TEST_F(UpdateSourceTest, ReadsOnlySmallRegularFilesFromTheSource) {
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const auto padded = [this](std::size_t size) {
+        std::string text = manifestFor("u1", "app.js", digest);
+        return text + std::string(size - text.size(), ' ');
+    };
+    const struct {
+        std::string what;
+        std::function<void(const test::TemporaryDirectory&)> lay;
+        UpdateSource::Answer expected;
+    } cases[] = {
+        {"manifest is a FIFO", [&](const auto& dir) { fifo(dir.pathOf("manifest.json")); },
+         UpdateSource::Answer::error},
+        {"bundle is a FIFO",
+         [&](const auto& dir) {
+             dir.writeFile("manifest.json", manifestFor("u1", "pipe", digest));
+             fifo(dir.pathOf("pipe"));
+         },
+         UpdateSource::Answer::error},
+        {"manifest is /dev/zero", [](const auto& dir) { dir.makeSymbolicLink("manifest.json", "/dev/zero"); },
+         UpdateSource::Answer::error},
+        {"bundle is /dev/zero",
+         [&](const auto& dir) {
+             dir.writeFile("manifest.json", manifestFor("u1", "zero", digest));
+             dir.makeSymbolicLink("zero", "/dev/zero");
+         },
+         UpdateSource::Answer::error},
+        {"manifest one byte over the limit",
+         [&](const auto& dir) {
+             dir.writeFile("app.js", bundleText);
+             dir.writeFile("manifest.json", padded(UpdateSource::manifestSizeLimit + 1));
+         },
+         UpdateSource::Answer::error},
+        {"manifest at the limit",
+         [&](const auto& dir) {
+             dir.writeFile("app.js", bundleText);
+             dir.writeFile("manifest.json", padded(UpdateSource::manifestSizeLimit));
+         },
+         UpdateSource::Answer::updateAvailable},
+    };
+    for (const auto& c : cases) {
+        const test::TemporaryDirectory from, to;
+        c.lay(from);
+        EXPECT_EQ(UpdateSource(from.path()).check(to.path()).answer, c.expected) << c.what;
+        const bool stores = c.expected == UpdateSource::Answer::updateAvailable;
+        EXPECT_EQ(UpdateSource(from.path()).fetch(to.path()),
+                  stores ? std::optional<std::string>("u1.bundle") : std::nullopt)
+            << c.what;
+        EXPECT_EQ(namesIn(to.path()).size(), stores ? 1u : 0u) << c.what;
+    }
+}
+
+// <id>.bundle is storable exactly when it fits in a file name: a longer one is "too long", never "absent".
+// The temporary name does not grow with the id.
+TEST_F(UpdateSourceTest, AnIdIsOfferedOnlyWhenItsBundleCanBeStored) {
+    const auto limit = static_cast<std::size_t>(::pathconf(updates.path().c_str(), _PC_NAME_MAX));
+    const std::size_t bundleSuffix = std::string(".bundle").size();
+    const struct {
+        std::size_t length;
+        bool storable;
+    } cases[] = {
+        {limit - bundleSuffix - 9, true}, // long enough that <id>.download-XXXXXX would not fit
+        {limit - bundleSuffix, true},
+        {limit - bundleSuffix + 1, false},
+        {limit + 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string id(c.length, 'u');
+        manifest(manifestFor(id, "app.js", digest));
+        EXPECT_EQ(check(), c.storable ? UpdateSource::Answer::updateAvailable : UpdateSource::Answer::error)
+            << c.length;
+        EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()),
+                  c.storable ? std::optional<std::string>(id + ".bundle") : std::nullopt)
+            << c.length;
+        EXPECT_EQ(namesIn(updates.path()),
+                  c.storable ? std::vector<std::string>{id + ".bundle"} : std::vector<std::string>{})
+            << c.length;
+        std::error_code tooLong;
+        std::filesystem::remove(updates.pathOf(id + ".bundle"), tooLong);
+    }
 }
 
 TEST_F(UpdateSourceTest, FetchStoresTheVerifiedCopyUnderTheId) {
@@ -105,17 +230,70 @@ TEST_F(UpdateSourceTest, FetchStoresTheVerifiedCopyUnderTheId) {
     EXPECT_EQ(check(), UpdateSource::Answer::noUpdate);
 }
 
+// The stored bundle has the permissions of any file the application writes.
+TEST_F(UpdateSourceTest, TheStoredBundleFollowsTheUmask) {
+    manifest(manifestFor("u1", "app.js", digest));
+    for (const mode_t mask : {022, 027, 002}) {
+        const mode_t previous = ::umask(mask);
+        const auto stored = UpdateSource(source.path()).fetch(updates.path());
+        ::umask(previous);
+        ASSERT_EQ(stored, "u1.bundle");
+        struct stat status;
+        ASSERT_EQ(::stat(updates.pathOf("u1.bundle").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+        std::filesystem::remove(updates.pathOf("u1.bundle"));
+    }
+}
+
+// A fetch cut short leaves its temporary file behind; the next fetch removes such files, of the current and
+// the older form, and nothing else: no other name, no folder, no link nor what it points to, nothing outside.
+TEST_F(UpdateSourceTest, AFetchRemovesTheTemporaryFilesOfEarlierFetches) {
+    const test::TemporaryDirectory outside;
+    const std::vector<std::string> otherFiles = {".download-abc",      "a.download-Ab3dE",
+                                                 "a.download-Ab3dE9x", "a.download-Ab3-E9",
+                                                 "keep.bundle",        "keep.download-Ab3dE9.js"};
+    const struct {
+        std::string manifest;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {manifestFor("u1", "app.js", digest), "u1.bundle"},
+        {manifestFor("u1", "app.js", std::string(64, '0')), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        updates.writeFile("u0.download-Ab3dE9", "left by an older version");
+        updates.writeFile(".download-Zz9yX8", "left by this version");
+        for (const auto& name : otherFiles)
+            updates.writeFile(name, "keep");
+        updates.makeDirectory("d.download-Ab3dE9");
+        updates.writeFile("d.download-Ab3dE9/inner.download-Ab3dE9", "keep");
+        updates.makeSymbolicLink("l.download-Ab3dE9", outside.writeFile("x.download-Ab3dE9", "keep"));
+        source.writeFile("s.download-Ab3dE9", "keep");
+        manifest(c.manifest);
+
+        EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()), c.stored) << c.manifest;
+        auto expected = otherFiles;
+        expected.insert(expected.end(), {"d.download-Ab3dE9", "l.download-Ab3dE9"});
+        if (c.stored)
+            expected.push_back(*c.stored);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(updates.path()), expected) << c.manifest;
+        EXPECT_EQ(namesIn(updates.pathOf("d.download-Ab3dE9")),
+                  std::vector<std::string>{"inner.download-Ab3dE9"});
+        EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"x.download-Ab3dE9"});
+        EXPECT_TRUE(std::filesystem::exists(source.pathOf("s.download-Ab3dE9")));
+        std::filesystem::remove(updates.pathOf("l.download-Ab3dE9"));
+        std::filesystem::remove(updates.pathOf("u1.bundle"));
+    }
+}
+
 TEST_F(UpdateSourceTest, ATamperedOrMissingBundleStoresNothing) {
-    for (const auto& m :
-         {manifestFor("u1", "app.js", std::string(64, '0')), manifestFor("u1", "gone.js", digest),
-          manifestFor("u/1", "app.js", digest), std::string("{")}) {
+    for (const auto& m : {manifestFor("u1", "app.js", std::string(64, '0')),
+                          manifestFor("u1", "gone.js", digest), manifestFor("u/1", "app.js", digest),
+                          manifestFor("u1\\nupdates: forged", "app.js", digest), std::string("{")}) {
         manifest(m);
         EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()), std::nullopt) << m;
         EXPECT_TRUE(namesIn(updates.path()).empty()) << m;
     }
-    manifest(manifestFor("u1", "app.js", digest));
-    EXPECT_EQ(UpdateSource(source.path()).fetch(std::nullopt), std::nullopt);
-    EXPECT_EQ(UpdateSource(source.path()).fetch(updates.pathOf("missing")), std::nullopt);
 }
 
 class UpdateControllerTest : public UpdateSourceTest {

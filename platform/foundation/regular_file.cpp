@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace foundation {
@@ -38,6 +39,14 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
 RegularFile::~RegularFile() {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+ssize_t RegularFile::read(void* buffer, std::size_t size) const {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
 }
 
 int RegularFile::release() {

@@ -2,6 +2,9 @@
 // Any thread.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 
 namespace foundation {
@@ -22,6 +25,8 @@ class RegularFile {
     int fd() const { return fd_; }
     // The file's size in bytes, as it was when it was opened.
     long long size() const { return size_; }
+    // Reads up to `size` bytes, again when a signal interrupts: the count read, 0 at the end, -1 on an error.
+    ssize_t read(void* buffer, std::size_t size) const;
     // Hands the descriptor over to the caller, who closes it.
     int release();
 

@@ -3,6 +3,7 @@
 // update controller calls it on its own queue.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -22,20 +23,26 @@ class UpdateSource {
         std::optional<UpdateManifest> manifest; // when one was read
     };
 
+    // A manifest longer than this is refused unread.
+    static constexpr std::size_t manifestSizeLimit = 64 * 1024;
+
     explicit UpdateSource(std::string directory) : directory_(std::move(directory)) {}
 
     // No update when there is no manifest or <updates>/<id>.bundle exists; available when the manifest is
-    // well formed and names a readable file; an error otherwise, and when there is no updates directory.
+    // well formed, names a readable regular file and <id>.bundle can be stored; an error otherwise, and when
+    // the updates directory is not given or is not a directory. Never waits on a file.
     Check check(const std::optional<std::string>& updatesDirectory) const;
-    // Copies the bundle to a temporary name in the updates directory, checks the copy's SHA-256 and only then
-    // renames it to <id>.bundle. Answers the stored file name, or nothing (and nothing stored).
+    // Removes the temporary files that earlier fetches left in the updates directory, copies the bundle to a
+    // temporary name there, checks the copy's SHA-256 and only then renames it to <id>.bundle. Answers the
+    // stored file name, or nothing (and nothing stored).
     std::optional<std::string> fetch(const std::optional<std::string>& updatesDirectory) const;
 
   private:
-    enum class Read { missing, malformed, ok };
+    enum class Read { missing, invalid, ok };
     Read readManifest(UpdateManifest& manifest) const;
-    std::optional<std::string> store(const std::string& updatesDirectory,
-                                     const UpdateManifest& manifest) const;
+    std::string bundlePath(const UpdateManifest& manifest) const {
+        return directory_ + "/" + manifest.bundle;
+    }
 
     std::string directory_;
 };
