@@ -82,6 +82,8 @@ TEST_F(RNEnvironmentTest, TestFlightOnlyForASandboxReceipt) {
         {"letter case differs", true, "SandboxReceipt", false},
         {"store receipt", true, "receipt", false},
         {"longer name", true, "sandboxReceipt2", false},
+        {"longer name with the same end", true, "xsandboxReceipt", false},
+        {"in a folder of its own", true, "dir/sandboxReceipt", true},
         {"no receipt URL", true, std::nullopt, false},
         {"bundle does not answer", false, "sandboxReceipt", false},
     };
