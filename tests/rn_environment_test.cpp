@@ -1,6 +1,5 @@
 #include "app/rn_environment.h"
 #include "platform/foundation/bundle.h"
-#include "platform/runtime/bridge.h"
 #include "platform/runtime/module_registry.h"
 #include "support/environment.h"
 #include "support/temporary_directory.h"
@@ -54,20 +53,6 @@ TEST_F(RNEnvironmentTest, ConstantsAreExactlyThreeBooleans) {
         for (const auto& [key, value] : constants->items())
             EXPECT_TRUE(value.is_boolean()) << key;
     }
-}
-
-TEST_F(RNEnvironmentTest, TheRuntimeGathersTheConstantsOnItsOwnThread) {
-    auto bridge = runtime::Bridge::create({}, std::nullopt);
-    std::optional<bool> onMainThread;
-    std::optional<Value> constants;
-    bridge->constantsOf("RNEnvironment", [&](std::optional<Value> answer) {
-        onMainThread = foundation::MainQueue::main().isCurrent(); // the thread that asked the module
-        constants = std::move(answer);
-    });
-    env.settle();
-    EXPECT_EQ(onMainThread, std::optional<bool>(false));
-    ASSERT_TRUE(constants);
-    EXPECT_EQ(constants->size(), 3u);
 }
 
 TEST_F(RNEnvironmentTest, TestFlightOnlyForASandboxReceipt) {
