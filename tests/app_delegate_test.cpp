@@ -156,6 +156,10 @@ TEST_F(AppDelegateTest, PushEventsGoToTheMarketingSDKWhichAnswersTheHandlers) {
                                            [&](ui::BackgroundFetchResult) { ++fetchAnswers; });
     delegate->didReceiveNotificationResponse(services::UserNotificationCenter::current(),
                                              {{"n-1", nullptr}, "default"}, [&] { ++responseAnswers; });
+    // The SDK answers both handlers on a later turn: the delegate must not answer them itself.
+    EXPECT_EQ(fetchAnswers, 0);
+    EXPECT_EQ(responseAnswers, 0);
+    env.settle();
     EXPECT_EQ(fetchAnswers, 1);
     EXPECT_EQ(responseAnswers, 1);
     EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"marketing: device token 00ab",
