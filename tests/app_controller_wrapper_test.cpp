@@ -93,7 +93,7 @@ TEST(AppControllerWrapperTest, TheControllerStartsOnceWhicheverComesFirst) {
     });
 }
 
-TEST(AppControllerWrapperTest, TheCheckRunsOffTheMainThread) {
+TEST(AppControllerWrapperTest, TheCheckIsAskedForFromTheUtilityQueue) {
     inFreshProcess([] {
         test::Environment env;
         initialize({.forcedCheck = Forced::none});
@@ -102,7 +102,7 @@ TEST(AppControllerWrapperTest, TheCheckRunsOffTheMainThread) {
         EXPECT_EQ(env.trace.lines().back(), "updates: start");
         env.settle();
         EXPECT_EQ(env.trace.lines().back(), "updates: check -> none");
-        EXPECT_FALSE(services::UpdateController::shared()->lastCheckAskedOnMainThread());
+        EXPECT_TRUE(services::UpdateController::shared()->lastCheckAskedOnUtilityQueue());
     });
 }
 

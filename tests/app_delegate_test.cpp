@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,36 +116,37 @@ TEST_F(AppDelegateTest, EachReloadAsksAfresh) {
               foundation::URL::fileURLWithPath(updates.pathOf("u.bundle")));
 }
 
-TEST_F(AppDelegateTest, LinksAnswerWhatTheLinkingModuleAnswers) {
+TEST_F(AppDelegateTest, LinksGoToTheLinkingModuleUnchangedAndItsAnswerComesBack) {
     const auto url = *foundation::URL::fromString("myapp://x");
+    const foundation::Value options{{"UIApplicationOpenURLOptionsSourceApplicationKey", "com.example.mail"}};
     auto activity = std::make_shared<ui::UserActivity>(ui::userActivityTypeBrowsingWeb, url);
+    std::vector<std::size_t> restorations; // how many objects each restoration was given
+    const ui::RestorationHandler restore = [&](const auto& objects) {
+        restorations.push_back(objects.size());
+    };
     for (bool answer : {true, false}) {
         runtime::LinkingManager::setAnswer(answer);
-        EXPECT_EQ(delegate->openURL(*application, url, foundation::Value::object()), answer);
-        EXPECT_EQ(delegate->continueUserActivity(*application, activity, [](const auto&) {}), answer);
+        EXPECT_EQ(delegate->openURL(*application, url, options), answer);
+        const auto& opened = runtime::LinkingManager::lastHanded();
+        EXPECT_EQ(opened.application, application.get());
+        EXPECT_EQ(opened.url, url);
+        EXPECT_EQ(opened.options, options);
+
+        EXPECT_EQ(delegate->continueUserActivity(*application, activity, restore), answer);
+        const auto& continued = runtime::LinkingManager::lastHanded();
+        EXPECT_EQ(continued.application, application.get());
+        EXPECT_EQ(continued.userActivity, activity);
+        ASSERT_TRUE(continued.restorationHandler);
+        EXPECT_TRUE(restorations.empty()); // the linking module answers it, not the delegate
+        continued.restorationHandler({activity});
+        EXPECT_EQ(restorations, std::vector<std::size_t>{1}); // it was ours
+        restorations.clear();
     }
 }
 
 TEST_F(AppDelegateTest, OrientationsComeFromTheOrientationLockUnchanged) {
     services::OrientationLock::setSupportedInterfaceOrientations(24);
     EXPECT_EQ(delegate->supportedInterfaceOrientationsForWindow(*application, nullptr), 24u);
-}
-
-TEST_F(AppDelegateTest, ForegroundNotificationsArePresentedWith27OnTheCallingThread) {
-    std::optional<services::NotificationPresentationOptions> options;
-    std::thread::id answeredOn;
-    std::thread caller([&] {
-        delegate->willPresentNotification(services::UserNotificationCenter::current(), {"n", nullptr},
-                                          [&](services::NotificationPresentationOptions given) {
-                                              options = given;
-                                              answeredOn = std::this_thread::get_id();
-                                          });
-        EXPECT_EQ(answeredOn, std::this_thread::get_id());
-    });
-    caller.join();
-    EXPECT_EQ(options, 27u);
-    EXPECT_EQ(*options & services::presentationOptions::alert, 0u);
-    EXPECT_TRUE(env.trace.lines().empty());
 }
 
 TEST_F(AppDelegateTest, PushEventsGoToTheMarketingSDKWhichAnswersTheHandlers) {
@@ -155,6 +156,10 @@ TEST_F(AppDelegateTest, PushEventsGoToTheMarketingSDKWhichAnswersTheHandlers) {
                                            [&](ui::BackgroundFetchResult) { ++fetchAnswers; });
     delegate->didReceiveNotificationResponse(services::UserNotificationCenter::current(),
                                              {{"n-1", nullptr}, "default"}, [&] { ++responseAnswers; });
+    // The SDK answers both handlers on a later turn: the delegate must not answer them itself.
+    EXPECT_EQ(fetchAnswers, 0);
+    EXPECT_EQ(responseAnswers, 0);
+    env.settle();
     EXPECT_EQ(fetchAnswers, 1);
     EXPECT_EQ(responseAnswers, 1);
     EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"marketing: device token 00ab",

@@ -70,6 +70,10 @@ TEST(ModuleFrameworkTest, LoadsTheSubscribersAndTheHandlerOnce) {
 class AppDelegateSubscribersTest : public testing::Test {
   protected:
     AppDelegateSubscribersTest() { services::ModuleFramework::load(); }
+    ~AppDelegateSubscribersTest() override {
+        env.settle();
+        services::UpdateController::configure({});
+    }
 
     std::vector<std::string> subscriberLines() const {
         std::vector<std::string> lines;
@@ -96,6 +100,8 @@ TEST_F(AppDelegateSubscribersTest, AnEventAppDelegateLeavesToItsBaseReachesBothS
 }
 
 TEST_F(AppDelegateSubscribersTest, TheEventsAppDelegateHandlesNeverReachTheSubscribers) {
+    ASSERT_EQ(services::ModuleFramework::subscribers().size(), 2u);
+    delegate->didFinishLaunchingWithOptions(*application, std::nullopt);
     delegate->supportedInterfaceOrientationsForWindow(*application, nullptr);
     delegate->openURL(*application, *foundation::URL::fromString("app://open"), foundation::Value::object());
     delegate->continueUserActivity(

@@ -105,13 +105,27 @@ TEST_F(LaunchBundleSelectionTest, LaunchAssetWinsAndTheDirectoryIsNotListed) {
     EXPECT_EQ(fake->listings, 0);
 }
 
-TEST_F(LaunchBundleSelectionTest, StartsTheControllerBeforeAnswering) {
-    useController({.launchAsset = updates.writeFile("asset.js", "x")});
-    ASSERT_FALSE(UpdateController::shared()->isStarted());
-    EXPECT_TRUE(AppControllerWrapper::getLaunchAssetUrl());
-    EXPECT_TRUE(UpdateController::shared()->isStarted());
-    AppControllerWrapper::getLaunchAssetUrl();
-    EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"updates: initialize", "updates: start"}));
+TEST_F(LaunchBundleSelectionTest, StartsTheControllerBeforeReadingIt) {
+    // The controller knows neither its launch asset nor its updates directory until it has started.
+    const std::string asset = updates.writeFile("asset.js", "x");
+    file("x.bundle", base);
+    const struct {
+        services::UpdatesConfiguration configuration;
+        std::string answer;
+    } cases[] = {
+        {{.launchAsset = asset}, asset},
+        {{.updatesDirectory = updates.path()}, updates.pathOf("x.bundle")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        env.trace.clear();
+        useController(c.configuration);
+        ASSERT_FALSE(UpdateController::shared()->isStarted());
+        EXPECT_EQ(AppControllerWrapper::getLaunchAssetUrl(), foundation::URL::fileURLWithPath(c.answer));
+        EXPECT_TRUE(UpdateController::shared()->isStarted());
+        AppControllerWrapper::getLaunchAssetUrl();
+        EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"updates: initialize", "updates: start"}));
+    }
 }
 
 TEST_F(LaunchBundleSelectionTest, NoLaunchAssetAndNoUpdatesDirectoryAnswersNone) {
@@ -135,7 +149,8 @@ class SelectionOnDiskTest : public LaunchBundleSelectionTest,
                             public ::testing::WithParamInterface<DirectoryCase> {};
 
 TEST_P(SelectionOnDiskTest, ChoosesTheNewestOfThePassThatQualifies) {
-    for (const auto& entry : GetParam().entries) {
+    const auto& entries = GetParam().entries;
+    for (const auto& entry : entries) {
         switch (entry.kind) {
         case Entry::file:
             updates.writeFile(entry.name, "bundle");
@@ -147,8 +162,10 @@ TEST_P(SelectionOnDiskTest, ChoosesTheNewestOfThePassThatQualifies) {
             updates.makeSymbolicLink(entry.name, updates.pathOf("missing-target"));
             break;
         }
-        updates.setModificationTime(entry.name, entry.modified);
     }
+    // Dated once everything exists: making an entry inside a folder changes the folder's date.
+    for (const auto& entry : entries)
+        updates.setModificationTime(entry.name, entry.modified);
     useUpdatesDirectory();
     EXPECT_EQ(chosen(), GetParam().expected);
 }
@@ -174,6 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"a directory counts",
                       {{"x.bundle", base}, {"y.bundle", base + 1s, Entry::directory}},
                       "y.bundle"},
+        DirectoryCase{"the listing does not recurse",
+                      {{"sub", base, Entry::directory},
+                       {"sub/deeper.bundle", base + 9s},
+                       {"x.bundle", base + 1s, Entry::directory},
+                       {"x.bundle/inner.bundle", base + 9s},
+                       {"top.bundle", base}},
+                      "x.bundle"},
         DirectoryCase{"a link is judged by itself",
                       {{"dangling.bundle", base + 1s, Entry::link}, {"x.bundle", base}},
                       "dangling.bundle"},
@@ -244,6 +268,20 @@ TEST_P(SelectionWithFakeTest, FollowsTheListing) {
 const FileAttributes notADate{{foundation::NSFileModificationDate, std::string("yesterday")}};
 const FileAttributes noDate{{foundation::NSFileSize, std::uint64_t{6}}};
 
+// An older bundle, then twenty-four of one date: enough of them that a sort that is not stable puts another
+// of the ties first (two ties are too few to show it).
+FakeCase manyEqualDates() {
+    FakeCase tie{"many equal dates: the first listed", {"old.bundle"}, {{"old.bundle", dated(base)}}, {}, {}};
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "tie" + std::to_string(i) + ".bundle";
+        tie.listing.push_back(name);
+        tie.attributes[name] = dated(base + 1s);
+    }
+    tie.expected = tie.listing[1];
+    tie.reads = tie.listing;
+    return tie;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelectionWithFakeTest,
     ::testing::Values(
@@ -257,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.bundle", dated(base)}, {"b.bundle", dated(base)}},
                  "a.bundle",
                  {"a.bundle", "b.bundle"}},
+        manyEqualDates(),
         FakeCase{"an unreadable bundle leaves the jsbundle",
                  {"a.bundle", "b.jsbundle"},
                  {{"b.jsbundle", dated(base)}},

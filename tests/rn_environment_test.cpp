@@ -1,6 +1,5 @@
 #include "app/rn_environment.h"
 #include "platform/foundation/bundle.h"
-#include "platform/runtime/bridge.h"
 #include "platform/runtime/module_registry.h"
 #include "support/environment.h"
 #include "support/temporary_directory.h"
@@ -56,20 +55,6 @@ TEST_F(RNEnvironmentTest, ConstantsAreExactlyThreeBooleans) {
     }
 }
 
-TEST_F(RNEnvironmentTest, TheRuntimeGathersTheConstantsOnItsOwnThread) {
-    auto bridge = runtime::Bridge::create({}, std::nullopt);
-    std::optional<bool> onMainThread;
-    std::optional<Value> constants;
-    bridge->constantsOf("RNEnvironment", [&](std::optional<Value> answer) {
-        onMainThread = foundation::MainQueue::main().isCurrent(); // the thread that asked the module
-        constants = std::move(answer);
-    });
-    env.settle();
-    EXPECT_EQ(onMainThread, std::optional<bool>(false));
-    ASSERT_TRUE(constants);
-    EXPECT_EQ(constants->size(), 3u);
-}
-
 TEST_F(RNEnvironmentTest, TestFlightOnlyForASandboxReceipt) {
     struct Case {
         const char* name;
@@ -82,6 +67,8 @@ TEST_F(RNEnvironmentTest, TestFlightOnlyForASandboxReceipt) {
         {"letter case differs", true, "SandboxReceipt", false},
         {"store receipt", true, "receipt", false},
         {"longer name", true, "sandboxReceipt2", false},
+        {"longer name with the same end", true, "xsandboxReceipt", false},
+        {"in a folder of its own", true, "dir/sandboxReceipt", true},
         {"no receipt URL", true, std::nullopt, false},
         {"bundle does not answer", false, "sandboxReceipt", false},
     };

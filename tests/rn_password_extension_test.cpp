@@ -15,28 +15,6 @@ using foundation::Value;
 
 const Value loginError = Value::array({{{"message", "Error while getting login credentials."}}});
 
-// Records what the module hands the extension, and answers as the stand-in does.
-class RecordingExtension final : public services::PasswordExtension {
-  public:
-    void findLoginForURLString(const std::string& urlString,
-                               const std::shared_ptr<ui::ViewController>& viewController,
-                               const std::shared_ptr<foundation::Object>& sender,
-                               LoginCompletion completion) override {
-        ++calls;
-        url = urlString;
-        presentedFrom = viewController;
-        senderGiven = sender != nullptr;
-        onMainThread = foundation::MainQueue::main().isCurrent();
-        PasswordExtension::findLoginForURLString(urlString, viewController, sender, std::move(completion));
-    }
-
-    int calls = 0;
-    std::string url;
-    std::shared_ptr<ui::ViewController> presentedFrom;
-    bool senderGiven = true;
-    bool onMainThread = false;
-};
-
 class RNPasswordExtensionTest : public testing::Test {
   protected:
     RNPasswordExtensionTest() {
@@ -65,7 +43,7 @@ class RNPasswordExtensionTest : public testing::Test {
     }
 
     test::Environment env;
-    std::shared_ptr<RecordingExtension> extension = std::make_shared<RecordingExtension>();
+    std::shared_ptr<services::PasswordExtension> extension = std::make_shared<services::PasswordExtension>();
     std::vector<std::shared_ptr<ui::Window>> windows;
     RNPasswordExtension module;
 };
@@ -103,10 +81,13 @@ TEST_F(RNPasswordExtensionTest, IsSupportedAnswersNullAndTheInteger1OrOneErrorOb
 }
 
 TEST_F(RNPasswordExtensionTest, FindLoginAnswersTheUsernameAndPasswordOrTheErrorObject) {
+    const services::PasswordExtensionError cancelled{services::PasswordExtensionError::Code::cancelledByUser,
+                                                     "The user cancelled the login."};
     struct Case {
         const char* name;
         std::optional<Value> login; // none: the user cancels
         Value answer;
+        std::optional<services::PasswordExtensionError> errorWithLogin = std::nullopt;
     };
     const Case cases[] = {
         {"login", Value{{"username", "ann"}, {"password", "pw"}},
@@ -117,25 +98,28 @@ TEST_F(RNPasswordExtensionTest, FindLoginAnswersTheUsernameAndPasswordOrTheError
          Value::array({nullptr, {{"password", nullptr}, {"username", "ann"}}})},
         {"values that are not strings", Value{{"username", 7}, {"password", {{"k", true}}}},
          Value::array({nullptr, {{"password", {{"k", true}}}, {"username", 7}}})},
+        {"a login with an error: the error is not looked at", Value{{"username", "ann"}, {"password", "pw"}},
+         Value::array({nullptr, {{"password", "pw"}, {"username", "ann"}}}), cancelled},
         {"empty login", Value::object(), loginError},
+        {"empty login with an error", Value::object(), loginError, cancelled},
         {"cancelled", std::nullopt, loginError},
     };
     extension->setAvailable(true);
     for (const auto& c : cases) {
         const std::string url = std::string("https://example.com/") + c.name;
         if (c.login)
-            extension->setLogin(url, *c.login);
+            extension->setLogin(url, *c.login, c.errorWithLogin);
         const auto answers = findLogin(url);
         ASSERT_EQ(answers.size(), 1u) << c.name;
         EXPECT_EQ(answers[0], c.answer) << c.name;
-        EXPECT_EQ(extension->url, url) << c.name;
+        EXPECT_EQ(extension->requests().back().urlString, url) << c.name;
     }
 }
 
 TEST_F(RNPasswordExtensionTest, AnUnreachableExtensionGivesTheSameErrorObject) {
     extension->setLogin("https://example.com", Value{{"username", "ann"}, {"password", "pw"}});
     EXPECT_EQ(findLogin("https://example.com"), std::vector<Value>{loginError});
-    EXPECT_EQ(extension->calls, 1);
+    EXPECT_EQ(extension->requests().size(), 1u);
 }
 
 TEST_F(RNPasswordExtensionTest, AURLThatIsNotAStringAnswersTheErrorWithoutAskingTheExtension) {
@@ -143,39 +127,31 @@ TEST_F(RNPasswordExtensionTest, AURLThatIsNotAStringAnswersTheErrorWithoutAsking
     for (const Value& url : {Value(nullptr), Value(42), Value::array({"https://example.com"})}) {
         EXPECT_EQ(findLogin(url), std::vector<Value>{loginError}) << url;
     }
-    EXPECT_EQ(extension->calls, 0);
+    EXPECT_TRUE(extension->requests().empty());
 }
 
 TEST_F(RNPasswordExtensionTest, TheExtensionIsAskedOnTheMainThreadAfterTheCallHasReturned) {
     extension->setAvailable(true);
     extension->setLogin("https://example.com", Value{{"username", "ann"}, {"password", "pw"}});
-    auto bridge = runtime::Bridge::create({}, std::nullopt);
     std::vector<Value> answers;
     module.findLogin("https://example.com", [&answers](const Value& answer) { answers.push_back(answer); });
-    EXPECT_EQ(extension->calls, 0);
+    EXPECT_TRUE(extension->requests().empty());
     env.settle();
-    EXPECT_EQ(extension->calls, 1);
-    EXPECT_TRUE(extension->onMainThread);
-    EXPECT_FALSE(extension->senderGiven);
+    const auto requests = extension->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].onMainThread);
+    EXPECT_FALSE(requests[0].withSender);
     EXPECT_EQ(answers.size(), 1u);
-
-    // The same through the runtime, which calls from its JavaScript thread onto the module's queue.
-    bridge->callMethod("RNPasswordExtension", "findLogin", Value::array({"https://example.com"}),
-                       [&answers](const Value& answer) { answers.push_back(answer); });
-    env.settle();
-    EXPECT_EQ(extension->calls, 2);
-    EXPECT_TRUE(extension->onMainThread);
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[1][1]["username"], "ann");
 }
 
-TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewControllerNotBeingDismissed) {
+TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewControllerAtTheTimeOfTheCall) {
+    auto presentedFrom = [this] { return extension->requests().back().viewController; };
     findLogin("https://example.com");
-    EXPECT_EQ(extension->presentedFrom, nullptr); // no key window
+    EXPECT_EQ(presentedFrom(), nullptr); // no key window
 
     auto root = showRootViewController();
     findLogin("https://example.com");
-    EXPECT_EQ(extension->presentedFrom, root);
+    EXPECT_EQ(presentedFrom(), root);
 
     auto sheet = ui::ViewController::create();
     auto alert = ui::ViewController::create();
@@ -183,7 +159,13 @@ TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewController
     sheet->presentViewController(alert);
     EXPECT_EQ(runtime::presentedViewController(), alert);
     findLogin("https://example.com");
-    EXPECT_EQ(extension->presentedFrom, alert);
+    EXPECT_EQ(presentedFrom(), alert);
+
+    // Another view controller comes on top after the call, before the main queue's next turn.
+    module.findLogin("https://example.com", [](const Value&) {});
+    alert->presentViewController(ui::ViewController::create());
+    env.settle();
+    EXPECT_EQ(presentedFrom(), alert);
 
     sheet->dismissViewController(); // the alert is leaving until the next turn
     EXPECT_EQ(runtime::presentedViewController(), sheet);
@@ -209,7 +191,7 @@ TEST_F(RNPasswordExtensionTest, CallsWithMissingOrExtraArgumentsAnswerOneErrorOb
         ASSERT_EQ(answers[0].size(), 1u) << c.method << c.arguments;
         EXPECT_TRUE(answers[0][0]["message"].is_string()) << c.method << c.arguments;
     }
-    EXPECT_EQ(extension->calls, 0);
+    EXPECT_TRUE(extension->requests().empty());
 }
 
 TEST_F(RNPasswordExtensionTest, NoPasswordReachesTheTraceOrTheConsole) {

@@ -1,6 +1,7 @@
 #include "platform/services/marketing_messaging.h"
 
 #include "platform/foundation/console.h"
+#include "platform/foundation/main_queue.h"
 
 namespace services {
 
@@ -17,14 +18,16 @@ void MarketingMessaging::setDeviceToken(const std::vector<std::uint8_t>& token) 
 void MarketingMessaging::didReceiveRemoteNotification(ui::Application&, const foundation::Value& userInfo,
                                                       ui::FetchCompletionHandler completionHandler) {
     foundation::Trace::record("marketing", "remote notification " + foundation::toJson(userInfo));
-    completionHandler(ui::BackgroundFetchResult::noData);
+    foundation::MainQueue::main().post([completionHandler = std::move(completionHandler)] {
+        completionHandler(ui::BackgroundFetchResult::noData);
+    });
 }
 
 void MarketingMessaging::didReceiveNotificationResponse(UserNotificationCenter&,
                                                         const NotificationResponse& response,
                                                         std::function<void()> completionHandler) {
     foundation::Trace::record("marketing", "notification response " + response.notification.identifier);
-    completionHandler();
+    foundation::MainQueue::main().post(std::move(completionHandler));
 }
 
 } // namespace services

@@ -1,5 +1,6 @@
 // The marketing-messaging SDK: registers the push device token and takes remote notifications and
-// notification responses, answering the completion handlers it is handed. Main thread.
+// notification responses, answering the completion handlers it is handed on a later turn of the main queue,
+// once it has dealt with them. Main thread.
 #pragma once
 
 #include "platform/foundation/value.h"

@@ -1,7 +1,6 @@
 #include "platform/services/password_extension.h"
 
 #include "platform/foundation/console.h"
-#include "platform/foundation/main_queue.h"
 
 namespace services {
 
@@ -52,30 +51,47 @@ bool PasswordExtension::isAppExtensionAvailable() const {
 
 void PasswordExtension::findLoginForURLString(const std::string& urlString,
                                               const std::shared_ptr<ui::ViewController>& viewController,
-                                              const std::shared_ptr<foundation::Object>& /*sender*/,
+                                              const std::shared_ptr<foundation::Object>& sender,
                                               LoginCompletion completion) {
     bool available = false;
-    std::optional<foundation::Value> login;
+    std::optional<StoredLogin> stored;
+    std::shared_ptr<foundation::TaskQueue> queue;
     {
         std::lock_guard lock(mutex_);
+        requests_.push_back(
+            {urlString, viewController, sender != nullptr, foundation::MainQueue::main().isCurrent()});
         available = available_;
         if (auto found = logins_.find(urlString); available && found != logins_.end())
-            login = found->second;
+            stored = found->second;
+        queue = completionQueue_;
     }
+    std::optional<foundation::Value> login;
     std::optional<PasswordExtensionError> error;
-    if (!available)
+    if (!available) {
         error = PasswordExtensionError{PasswordExtensionError::Code::cannotReachExtension,
                                        "The password manager is not installed."};
-    else if (!login)
+    } else if (!stored) {
         error = PasswordExtensionError{PasswordExtensionError::Code::cancelledByUser,
                                        "The user cancelled the login."};
-    foundation::Trace::record(
-        "password-manager",
-        "find login for " + urlString +
-            (viewController ? " over the presented view controller" : " with no view controller") + " -> " +
-            (login ? describe(*login) : error->description));
-    foundation::MainQueue::main().post([login = std::move(login), error = std::move(error),
-                                        completion = std::move(completion)] { completion(login, error); });
+    } else {
+        login = std::move(stored->dictionary);
+        error = std::move(stored->error);
+    }
+    std::string outcome = login ? describe(*login) : "";
+    if (error)
+        outcome += (login ? " and " : "") + error->description;
+    foundation::Trace::record("password-manager", "find login for " + urlString +
+                                                      (viewController ? " over the presented view controller"
+                                                                      : " with no view controller") +
+                                                      " -> " + outcome);
+    queue->post([login = std::move(login), error = std::move(error), completion = std::move(completion)] {
+        completion(login, error);
+    });
+}
+
+std::vector<PasswordExtension::Request> PasswordExtension::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
 }
 
 void PasswordExtension::setAvailable(bool available) {
@@ -83,9 +99,15 @@ void PasswordExtension::setAvailable(bool available) {
     available_ = available;
 }
 
-void PasswordExtension::setLogin(const std::string& urlString, foundation::Value loginDictionary) {
+void PasswordExtension::setLogin(const std::string& urlString, foundation::Value loginDictionary,
+                                 std::optional<PasswordExtensionError> errorWithLogin) {
     std::lock_guard lock(mutex_);
-    logins_[urlString] = std::move(loginDictionary);
+    logins_[urlString] = {std::move(loginDictionary), std::move(errorWithLogin)};
+}
+
+void PasswordExtension::setCompletionQueue(std::shared_ptr<foundation::TaskQueue> queue) {
+    std::lock_guard lock(mutex_);
+    completionQueue_ = std::move(queue);
 }
 
 } // namespace services

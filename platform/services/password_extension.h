@@ -1,8 +1,10 @@
 // The password manager's app extension: says whether it is installed and looks up a stored login for a URL,
-// answering on the main queue once its interface is done. The shared instance can be replaced (tests).
-// Any thread; the settings come from the device or a test.
+// answering once its interface is done, on a later turn of the main queue or on the queue it is told to use.
+// Keeps the requests it receives, for tests to read. The shared instance can be replaced (tests). Any thread;
+// the settings come from the device or a test.
 #pragma once
 
+#include "platform/foundation/main_queue.h"
 #include "platform/foundation/object.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/view_controller.h"
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -28,29 +31,48 @@ class PasswordExtension {
     using LoginCompletion = std::function<void(const std::optional<foundation::Value>& loginDictionary,
                                                const std::optional<PasswordExtensionError>& error)>;
 
-    virtual ~PasswordExtension() = default;
+    // What one find-login request was handed, and where it was made.
+    struct Request {
+        std::string urlString;
+        std::shared_ptr<ui::ViewController> viewController;
+        bool withSender = false;
+        bool onMainThread = false;
+    };
 
     static std::shared_ptr<PasswordExtension> shared();
     // Puts `extension` in the shared instance's place; nullptr brings a fresh default back.
     static void setShared(std::shared_ptr<PasswordExtension> extension);
 
-    virtual bool isAppExtensionAvailable() const;
-    // Shows the extension over `viewController` (may be none) and answers through `completion` on a later
-    // turn of the main queue: the login stored for the URL, the user-cancelled error when it holds none, or
-    // the cannot-reach error when the extension is not installed. `sender` is not used.
-    virtual void findLoginForURLString(const std::string& urlString,
-                                       const std::shared_ptr<ui::ViewController>& viewController,
-                                       const std::shared_ptr<foundation::Object>& sender,
-                                       LoginCompletion completion);
+    bool isAppExtensionAvailable() const;
+    // Shows the extension over `viewController` (may be none) and answers through `completion`, posted to the
+    // completion queue: the login stored for the URL (with the error set alongside it, if any), the
+    // user-cancelled error when it holds none, or the cannot-reach error when the extension is not installed.
+    // `sender` is not used.
+    void findLoginForURLString(const std::string& urlString,
+                               const std::shared_ptr<ui::ViewController>& viewController,
+                               const std::shared_ptr<foundation::Object>& sender, LoginCompletion completion);
+    // The find-login requests so far, oldest first.
+    std::vector<Request> requests() const;
 
-    // Settings: whether the extension is installed (default no), and the login dictionary for a URL.
+    // Settings: whether the extension is installed (default no); the login dictionary for a URL, and an
+    // error that the extension hands back together with it; the queue completions are posted to (the main
+    // queue until one is set).
     void setAvailable(bool available);
-    void setLogin(const std::string& urlString, foundation::Value loginDictionary);
+    void setLogin(const std::string& urlString, foundation::Value loginDictionary,
+                  std::optional<PasswordExtensionError> errorWithLogin = std::nullopt);
+    void setCompletionQueue(std::shared_ptr<foundation::TaskQueue> queue);
 
   private:
+    struct StoredLogin {
+        foundation::Value dictionary;
+        std::optional<PasswordExtensionError> error;
+    };
+
     mutable std::mutex mutex_;
     bool available_ = false;
-    std::map<std::string, foundation::Value> logins_;
+    std::map<std::string, StoredLogin> logins_;
+    std::shared_ptr<foundation::TaskQueue> completionQueue_ = foundation::MainQueue::mainTaskQueue();
+    std::vector<Request> requests_;
 };
 
 } // namespace services

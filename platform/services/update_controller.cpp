@@ -88,13 +88,13 @@ void UpdateController::start() {
 }
 
 std::optional<foundation::URL> UpdateController::launchAssetURL() const {
-    if (!configuration_.launchAsset)
+    if (!started_ || !configuration_.launchAsset)
         return std::nullopt;
     return foundation::URL::fileURLWithPath(*configuration_.launchAsset);
 }
 
 std::optional<foundation::URL> UpdateController::updatesDirectory() const {
-    if (!configuration_.updatesDirectory)
+    if (!started_ || !configuration_.updatesDirectory)
         return std::nullopt;
     return foundation::URL::fileURLWithPath(*configuration_.updatesDirectory);
 }
@@ -134,7 +134,7 @@ UpdateCheckResult UpdateController::answerCheck() const {
 }
 
 void UpdateController::checkForUpdate(CheckHandler onResult, ErrorHandler onError) {
-    lastCheckAskedOnMainThread_ = foundation::MainQueue::main().isCurrent();
+    lastCheckAskedOnUtilityQueue_ = foundation::SerialQueue::globalUtility().isCurrent();
     auto self = sharedSelf(this);
     startWork([self, onResult = std::move(onResult), onError = std::move(onError)] {
         if (self->configuration_.forcedCheck == UpdatesConfiguration::ForcedCheck::fail) {

@@ -68,9 +68,10 @@ class UpdateController final : public foundation::Object {
 
     bool isStarted() const { return started_; }
     void start();
-    // Absent until known: the bundle the controller itself wants launched.
+    // Absent until known, and nothing is known before the controller has started: the bundle the controller
+    // itself wants launched.
     std::optional<foundation::URL> launchAssetURL() const;
-    // Absent when the controller has none.
+    // Absent when the controller has none, or has not started yet.
     std::optional<foundation::URL> updatesDirectory() const;
     void setBridge(std::shared_ptr<runtime::Bridge> bridge);
     const std::shared_ptr<runtime::Bridge>& bridge() const { return bridge_; }
@@ -78,15 +79,15 @@ class UpdateController final : public foundation::Object {
     // Answers on the controller's own queue, through exactly one of the handlers.
     void checkForUpdate(CheckHandler onResult, ErrorHandler onError);
     void fetchUpdate(FetchHandler onResult, ErrorHandler onError);
-    // Whether the last check was asked for on the main thread (the host asks from a background queue).
-    bool lastCheckAskedOnMainThread() const { return lastCheckAskedOnMainThread_; }
+    // Whether the last check was asked for from the utility-priority global queue (where the host asks).
+    bool lastCheckAskedOnUtilityQueue() const { return lastCheckAskedOnUtilityQueue_; }
 
   private:
     UpdateCheckResult answerCheck() const;
 
     const UpdatesConfiguration configuration_;
     std::atomic<bool> started_ = false;
-    std::atomic<bool> lastCheckAskedOnMainThread_ = false;
+    std::atomic<bool> lastCheckAskedOnUtilityQueue_ = false;
     std::shared_ptr<runtime::Bridge> bridge_;
 };
 

@@ -28,7 +28,7 @@ TEST(UpdateCheckThreadsTest, AnAvailableUpdateIsFetchedAndStoredOffTheMainThread
         std::make_shared<runtime::Bridge>(std::weak_ptr<runtime::BridgeDelegate>(), std::nullopt));
     env.settle();
 
-    EXPECT_FALSE(services::UpdateController::shared()->lastCheckAskedOnMainThread());
+    EXPECT_TRUE(services::UpdateController::shared()->lastCheckAskedOnUtilityQueue());
     const auto lines = env.trace.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "updates: check -> available"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "updates: fetch -> stored update-2.bundle"), lines.end());
