@@ -2,11 +2,12 @@
 
 #include "platform/device/command_table.h"
 #include "platform/device/context.h"
+#include "platform/device/folder_names.h"
+#include "platform/device/printable.h"
 #include "platform/device/scenario_error.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/serial_queue.h"
-#include "platform/foundation/url.h"
 #include "platform/runtime/bridge.h"
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
@@ -142,7 +143,7 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
 
 struct Transcript {
     std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> roles; // text to replace, and its replacement
+    FolderNames folders;
 };
 
 Transcript& transcript() {
@@ -158,21 +159,12 @@ std::mutex& transcriptMutex() {
 
 void Context::print(const std::string& line) {
     std::lock_guard lock(transcriptMutex());
-    std::string text = line;
-    for (const auto& [from, to] : transcript().roles)
-        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    std::cout << text << '\n' << std::flush;
+    std::cout << printable(transcript().folders.apply(line)) << '\n' << std::flush;
 }
 
 void Context::nameFolder(std::string path, const std::string& role) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
     std::lock_guard lock(transcriptMutex());
-    // The file URL first: it contains the path in its encoded form.
-    transcript().roles.emplace_back(foundation::URL::fileURLWithPath(path).absoluteString(),
-                                    "file://" + role);
-    transcript().roles.emplace_back(path, role);
+    transcript().folders.add(std::move(path), role);
 }
 
 void Context::fail(const std::string& message) const {
@@ -214,7 +206,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     try {
         options = parseOptions(argc, argv, help);
     } catch (const UsageError& error) {
-        std::cerr << "apphost: " << error.what() << " (see apphost --help)\n";
+        std::cerr << "apphost: " << printable(error.what()) << " (see apphost --help)\n";
         return 2;
     }
     if (help) {
@@ -253,10 +245,10 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     } catch (const std::exception& error) {
         std::lock_guard lock(transcriptMutex());
         std::cout << std::flush;
-        std::cerr << (scenario == "-" ? "<stdin>" : scenario);
+        std::string where = scenario == "-" ? "<stdin>" : scenario;
         if (current)
-            std::cerr << ":" << current;
-        std::cerr << ": " << error.what() << std::endl;
+            where += ":" + std::to_string(current);
+        std::cerr << printable(where + ": " + error.what()) << std::endl;
         status = 2;
     }
     // Drop what the areas hold while the platform still stands. The transcript ended with the last line.
