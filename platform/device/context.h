@@ -11,6 +11,12 @@ class Bridge;
 
 namespace device {
 
+// How long one duration that a scenario gives may be (a wait, a latency, a media duration), and how far all
+// its waits may move the clock: far more than any scenario needs, far less than the clock can count (about
+// 292 years), so that no deadline made from them can overflow.
+inline constexpr double maxDurationSeconds = 366.0 * 24 * 3600;
+inline constexpr double maxClockSeconds = 100 * maxDurationSeconds;
+
 struct Options {
     std::string resources;
     std::optional<std::string> updates;
@@ -44,7 +50,8 @@ class Context {
 
     // Runs the main queue's due work and waits for the background queues, until nothing is due now.
     void settle();
-    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile.
+    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile; a scenario
+    // error when the clock would pass maxClockSeconds.
     void wait(double seconds);
 
   private:

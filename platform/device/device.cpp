@@ -38,9 +38,6 @@ constexpr const char* usage =
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
 
-// A year: far more than any scenario needs, far less than the clock can count.
-constexpr double maxWaitSeconds = 366 * 24 * 3600;
-
 struct Line {
     std::size_t number;
     std::string command;
@@ -57,8 +54,8 @@ Options parseOptions(int argc, char** argv, bool& help) {
     options.resources = std::string(APPHOST_SOURCE_DIR) + "/examples/app";
     options.scenario = options.resources + "/demo.scenario";
     auto value = [&](int& i, const std::string& flag) {
-        if (i + 1 >= argc)
-            throw UsageError(flag + " needs a value");
+        if (i + 1 >= argc || !*argv[i + 1])
+            throw UsageError(flag + " needs a path");
         return std::string(argv[++i]);
     };
     bool scenarioGiven = false;
@@ -79,7 +76,9 @@ Options parseOptions(int argc, char** argv, bool& help) {
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);
         } else if (scenarioGiven) {
-            throw UsageError("more than one scenario: " + arg);
+            throw UsageError("more than one scenario");
+        } else if (arg.empty()) {
+            throw UsageError("the scenario's name is empty");
         } else {
             options.scenario = arg;
             scenarioGiven = true;
@@ -129,7 +128,7 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
         const std::string& name = words.word(0, "setting name");
         const Command* setting = table.setting(name);
         if (!setting)
-            context.fail("unknown setting: " + name);
+            context.fail("unknown platform setting");
         (*setting)(context, Arguments(context, words.rest(1)));
         return;
     }
@@ -188,12 +187,16 @@ void Context::settle() {
 
 void Context::wait(double seconds) {
     auto& main = foundation::MainQueue::main();
+    const double elapsed = std::chrono::duration<double>(main.clock().now()).count();
+    if (seconds > maxClockSeconds - elapsed)
+        fail("wait would take the clock past " + std::to_string(static_cast<long>(maxClockSeconds)) +
+             " seconds, more than it can hold");
     if (!options_.realTime) {
         main.advance(foundation::seconds(seconds));
         settle();
         return;
     }
-    const auto end = main.clock().now() + foundation::seconds(seconds);
+    const auto end = foundation::later(main.clock().now(), foundation::seconds(seconds));
     for (auto now = main.clock().now(); now < end; now = main.clock().now()) {
         main.waitForWork(end - now);
         settle();
@@ -267,10 +270,9 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
 void registerDeviceCommands(CommandTable& table) {
     table.add("wait", [](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const double seconds = args.number(0, "seconds");
-        if (seconds < 0 || seconds > maxWaitSeconds)
-            context.fail("wait takes from 0 to " + std::to_string(static_cast<long>(maxWaitSeconds)) +
-                         " seconds");
+        const double seconds = args.seconds(0, "wait");
+        if (seconds < 0)
+            context.fail("wait must not be negative");
         context.wait(seconds);
     });
 }
