@@ -34,7 +34,8 @@ class Context {
     const Options& options() const { return options_; }
     const std::string& delegateClassName() const { return delegateClassName_; }
 
-    // One transcript line (thread-safe). Folders named with nameFolder() appear by their role.
+    // One transcript line (thread-safe), its control characters escaped so that no outside text can make a
+    // line of its own. Folders named with nameFolder() appear by their role.
     static void print(const std::string& line);
     // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
     // that a transcript reads the same on every machine.
