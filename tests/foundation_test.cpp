@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using foundation::NotificationCenter;
@@ -24,6 +26,32 @@ TEST(MainQueueTest, DelayedWorkRunsInDeadlineOrderWhenTimeAdvances) {
     env.advance(1.1);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 15, 2}));
     EXPECT_EQ(env.clock().now(), foundation::seconds(2));
+}
+
+TEST(ClockTest, SecondsSaturateWhereTheClockCannotCount) {
+    using foundation::Duration;
+    struct Case {
+        double seconds;
+        Duration expected;
+    };
+    for (const auto& c : {Case{1.5, Duration(1'500'000'000)}, Case{-0.25, Duration(-250'000'000)},
+                          Case{9e9, Duration(9'000'000'000'000'000'000)}, Case{1e10, Duration::max()},
+                          Case{-1e10, Duration::min()}, Case{HUGE_VAL, Duration::max()},
+                          Case{-HUGE_VAL, Duration::min()}, Case{NAN, Duration::zero()}}) {
+        EXPECT_EQ(foundation::seconds(c.seconds), c.expected) << c.seconds;
+    }
+}
+
+TEST(MainQueueTest, ADelayPastTheClocksReachWaitsForTheEndOfTimeInsteadOfWrapping) {
+    test::Environment env;
+    env.advance(1);
+    bool ran = false;
+    env.mainQueue().postDelayed(foundation::Duration::max(), [&] { ran = true; });
+    env.advance(1e6);
+    EXPECT_FALSE(ran);
+    env.mainQueue().advance(foundation::Duration::max());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(env.clock().now(), foundation::TimePoint::max());
 }
 
 TEST(NotificationCenterTest, SurvivesRemovalDuringPost) {

@@ -63,7 +63,7 @@ foundation::URL url(Context& context, const Arguments& args) {
     args.expectCount(1);
     auto parsed = foundation::URL::fromString(text);
     if (!parsed)
-        context.fail("malformed URL: " + text);
+        context.fail("malformed URL (not a valid URL reference)");
     return *parsed;
 }
 
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> bytes(Context& context, const Arguments& args) {
         token.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     if (token.size() * 2 != hex.size())
-        context.fail("malformed device token (hexadecimal bytes): " + hex);
+        context.fail("malformed device token (not hexadecimal bytes)");
     return token;
 }
 
@@ -141,7 +141,7 @@ bool boolean(Context& context, const Arguments& args, const char* what) {
     args.expectCount(1);
     const std::string& word = args.word(0, what);
     if (word != "true" && word != "false")
-        context.fail(std::string("malformed ") + what + " (true or false): " + word);
+        context.fail(std::string("malformed ") + what + " (true or false)");
     return word == "true";
 }
 
@@ -155,7 +155,7 @@ Forced forcedCheck(Context& context, const Arguments& args) {
     for (const auto& [name, answer] : answers)
         if (word == name)
             return answer;
-    context.fail("malformed update-check answer (none, available, rollback, error or fail): " + word);
+    context.fail("malformed update-check answer (none, available, rollback, error or fail)");
 }
 
 } // namespace
@@ -196,7 +196,7 @@ void registerAppCommands(CommandTable& table) {
         args.expectCount(1);
         const auto mask = args.integer(0, "orientation mask");
         if (mask < 0)
-            context.fail("malformed orientation mask: " + args.word(0, "orientation mask"));
+            context.fail("malformed orientation mask (negative)");
         services::OrientationLock::setSupportedInterfaceOrientations(
             static_cast<ui::InterfaceOrientationMask>(mask));
     });

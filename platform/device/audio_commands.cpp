@@ -60,7 +60,7 @@ class MountedPlayers {
   public:
     void mount(Context& context, const std::string& id) {
         if (views_.contains(id))
-            context.fail("player id already mounted: " + id);
+            context.fail("player id already mounted");
         auto view = context.bridge().createView(playerComponent);
         if (!view)
             context.fail(std::string("the runtime has no component ") + playerComponent);
@@ -70,7 +70,7 @@ class MountedPlayers {
     std::shared_ptr<ui::View>& view(Context& context, const std::string& id) {
         auto found = views_.find(id);
         if (found == views_.end())
-            context.fail("unknown player id: " + id);
+            context.fail("unknown player id (not mounted)");
         return found->second;
     }
 
@@ -122,7 +122,7 @@ ui::GestureRecognizerState dragState(Context& context, const std::string& name) 
         {"failed", ui::GestureRecognizerState::failed}, {"possible", ui::GestureRecognizerState::possible}};
     auto found = states.find(name);
     if (found == states.end())
-        context.fail("unknown drag state: " + name);
+        context.fail("unknown drag state (began, changed, ended, cancelled, failed or possible)");
     return found->second;
 }
 
@@ -185,7 +185,7 @@ void registerAudioCommands(CommandTable& table) {
         if (!value.is_string() && !value.is_null())
             context.fail("property value must be a JSON string or null");
         if (!context.bridge().setViewProperty(playerComponent, *view, property, value))
-            context.fail(std::string(playerComponent) + " has no property " + property);
+            context.fail(std::string(playerComponent) + " has no property of that name");
     });
     table.add("layout", [players](Context& context, const Arguments& args) {
         args.expectCount(3);
@@ -236,7 +236,7 @@ void registerAudioCommands(CommandTable& table) {
             userInfo = foundation::Value{{media::AVAudioSessionInterruptionTypeKey, std::uint64_t{1}}};
         } else if (kind == "ended") {
             if (args.count() > 2)
-                context.fail("unexpected argument: " + args.rest(2));
+                context.fail("expects at most 2 arguments, got " + std::to_string(args.count()));
             userInfo = foundation::Value{{media::AVAudioSessionInterruptionTypeKey, std::uint64_t{0}}};
             if (args.count() == 2)
                 (*userInfo)[media::AVAudioSessionInterruptionOptionKey] =
@@ -244,7 +244,7 @@ void registerAudioCommands(CommandTable& table) {
         } else if (kind == "raw") {
             userInfo = rawUserInfo(context, args);
         } else {
-            context.fail("unknown interruption kind: " + kind);
+            context.fail("unknown interruption kind (began, ended or raw)");
         }
         media::AudioSession::sharedInstance()->postInterruption(std::move(userInfo));
     });
@@ -270,12 +270,12 @@ void registerAudioCommands(CommandTable& table) {
         else if (how == "indefinite")
             backend->declare(url, media::SourceOutcome::ready(media::Time::indefinite()));
         else
-            backend->declare(
-                url, media::SourceOutcome::ready(media::Time::fromSeconds(args.number(1, "seconds"), 600)));
+            backend->declare(url, media::SourceOutcome::ready(
+                                      media::Time::fromSeconds(args.seconds(1, "media duration"), 600)));
     });
     table.addSetting("media-latency", [backend](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const double latency = args.number(0, "latency in seconds");
+        const double latency = args.seconds(0, "media-latency");
         if (latency < 0)
             context.fail("media-latency must not be negative");
         backend->setLatency(foundation::seconds(latency));
@@ -284,7 +284,7 @@ void registerAudioCommands(CommandTable& table) {
         args.expectCount(1);
         const std::string& how = args.word(0, "finished or unfinished");
         if (how != "finished" && how != "unfinished")
-            context.fail("seek takes finished or unfinished, not " + how);
+            context.fail("seek takes finished or unfinished");
         media::Backend::current()->setSeeksFinish(how == "finished");
     });
     table.addSetting("audio-session", [](Context& context, const Arguments& args) {
@@ -298,7 +298,7 @@ void registerAudioCommands(CommandTable& table) {
             {"none", media::AudioSession::Failure::none}};
         auto found = failures.find(args.word(1, "call kind"));
         if (found == failures.end())
-            context.fail("unknown audio-session call kind: " + args.rest(1));
+            context.fail("unknown audio-session call kind (activate, deactivate, category or none)");
         media::AudioSession::sharedInstance()->setFailure(found->second);
     });
 }

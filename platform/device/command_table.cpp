@@ -33,7 +33,7 @@ double Arguments::number(std::size_t i, const char* what) const {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        context_.fail(std::string("malformed ") + what + ": " + text);
+        context_.fail(std::string("malformed ") + what + " (not a finite decimal number)");
     return value;
 }
 
@@ -42,7 +42,16 @@ std::int64_t Arguments::integer(std::size_t i, const char* what) const {
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
-        context_.fail(std::string("malformed ") + what + ": " + text);
+        context_.fail(std::string("malformed ") + what + " (not a 64-bit integer)");
+    return value;
+}
+
+double Arguments::seconds(std::size_t i, const char* what) const {
+    const double value = number(i, what);
+    if (std::abs(value) > maxDurationSeconds)
+        context_.fail(std::string(what) + " goes beyond " +
+                      std::to_string(static_cast<long>(maxDurationSeconds)) +
+                      " seconds, more than the clock can hold");
     return value;
 }
 
@@ -58,16 +67,18 @@ foundation::Value Arguments::json(std::size_t skip, const char* what) const {
     const std::string text = rest(skip);
     if (text.empty())
         context_.fail(std::string("missing ") + what);
-    auto value = foundation::Value::parse(text, nullptr, false);
-    if (value.is_discarded())
-        context_.fail(std::string("malformed ") + what + " (not JSON)"); // the text may hold a secret
-    return value;
+    auto parsed = foundation::parseJson(text);
+    using Outcome = foundation::ParsedJson::Outcome;
+    if (parsed.outcome == Outcome::malformed)
+        context_.fail(std::string("malformed ") + what + " (not JSON)");
+    if (parsed.outcome == Outcome::nestedTooDeep)
+        context_.fail(std::string("malformed ") + what + " (JSON nested too deep: more than " +
+                      std::to_string(foundation::maxJsonDepth) + " levels)");
+    return std::move(parsed.value);
 }
 
 void Arguments::expectCount(std::size_t n) const {
-    if (words_.size() > n)
-        context_.fail("unexpected argument: " + words_[n]);
-    if (words_.size() < n)
+    if (words_.size() != n)
         context_.fail("expects " + std::to_string(n) + " argument(s), got " + std::to_string(words_.size()));
 }
 

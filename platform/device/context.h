@@ -11,6 +11,12 @@ class Bridge;
 
 namespace device {
 
+// How long one duration that a scenario gives may be (a wait, a latency, a media duration), and how far all
+// its waits may move the clock: far more than any scenario needs, far less than the clock can count (about
+// 292 years), so that no deadline made from them can overflow.
+inline constexpr double maxDurationSeconds = 366.0 * 24 * 3600;
+inline constexpr double maxClockSeconds = 100 * maxDurationSeconds;
+
 struct Options {
     std::string resources;
     std::optional<std::string> updates;
@@ -28,7 +34,8 @@ class Context {
     const Options& options() const { return options_; }
     const std::string& delegateClassName() const { return delegateClassName_; }
 
-    // One transcript line (thread-safe). Folders named with nameFolder() appear by their role.
+    // One transcript line (thread-safe), its control characters escaped so that no outside text can make a
+    // line of its own. Folders named with nameFolder() appear by their role.
     static void print(const std::string& line);
     // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
     // that a transcript reads the same on every machine.
@@ -44,7 +51,8 @@ class Context {
 
     // Runs the main queue's due work and waits for the background queues, until nothing is due now.
     void settle();
-    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile.
+    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile; a scenario
+    // error when the clock would pass maxClockSeconds.
     void wait(double seconds);
 
   private:

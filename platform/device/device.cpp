@@ -2,11 +2,12 @@
 
 #include "platform/device/command_table.h"
 #include "platform/device/context.h"
+#include "platform/device/folder_names.h"
+#include "platform/device/printable.h"
 #include "platform/device/scenario_error.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/serial_queue.h"
-#include "platform/foundation/url.h"
 #include "platform/runtime/bridge.h"
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
@@ -37,9 +38,6 @@ constexpr const char* usage =
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
 
-// A year: far more than any scenario needs, far less than the clock can count.
-constexpr double maxWaitSeconds = 366 * 24 * 3600;
-
 struct Line {
     std::size_t number;
     std::string command;
@@ -56,8 +54,8 @@ Options parseOptions(int argc, char** argv, bool& help) {
     options.resources = std::string(APPHOST_SOURCE_DIR) + "/examples/app";
     options.scenario = options.resources + "/demo.scenario";
     auto value = [&](int& i, const std::string& flag) {
-        if (i + 1 >= argc)
-            throw UsageError(flag + " needs a value");
+        if (i + 1 >= argc || !*argv[i + 1])
+            throw UsageError(flag + " needs a path");
         return std::string(argv[++i]);
     };
     bool scenarioGiven = false;
@@ -78,7 +76,9 @@ Options parseOptions(int argc, char** argv, bool& help) {
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);
         } else if (scenarioGiven) {
-            throw UsageError("more than one scenario: " + arg);
+            throw UsageError("more than one scenario");
+        } else if (arg.empty()) {
+            throw UsageError("the scenario's name is empty");
         } else {
             options.scenario = arg;
             scenarioGiven = true;
@@ -128,7 +128,7 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
         const std::string& name = words.word(0, "setting name");
         const Command* setting = table.setting(name);
         if (!setting)
-            context.fail("unknown setting: " + name);
+            context.fail("unknown platform setting");
         (*setting)(context, Arguments(context, words.rest(1)));
         return;
     }
@@ -142,7 +142,7 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
 
 struct Transcript {
     std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> roles; // text to replace, and its replacement
+    FolderNames folders;
 };
 
 Transcript& transcript() {
@@ -158,21 +158,12 @@ std::mutex& transcriptMutex() {
 
 void Context::print(const std::string& line) {
     std::lock_guard lock(transcriptMutex());
-    std::string text = line;
-    for (const auto& [from, to] : transcript().roles)
-        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    std::cout << text << '\n' << std::flush;
+    std::cout << printable(transcript().folders.apply(line)) << '\n' << std::flush;
 }
 
 void Context::nameFolder(std::string path, const std::string& role) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
     std::lock_guard lock(transcriptMutex());
-    // The file URL first: it contains the path in its encoded form.
-    transcript().roles.emplace_back(foundation::URL::fileURLWithPath(path).absoluteString(),
-                                    "file://" + role);
-    transcript().roles.emplace_back(path, role);
+    transcript().folders.add(std::move(path), role);
 }
 
 void Context::fail(const std::string& message) const {
@@ -196,12 +187,16 @@ void Context::settle() {
 
 void Context::wait(double seconds) {
     auto& main = foundation::MainQueue::main();
+    const double elapsed = std::chrono::duration<double>(main.clock().now()).count();
+    if (seconds > maxClockSeconds - elapsed)
+        fail("wait would take the clock past " + std::to_string(static_cast<long>(maxClockSeconds)) +
+             " seconds, more than it can hold");
     if (!options_.realTime) {
         main.advance(foundation::seconds(seconds));
         settle();
         return;
     }
-    const auto end = main.clock().now() + foundation::seconds(seconds);
+    const auto end = foundation::later(main.clock().now(), foundation::seconds(seconds));
     for (auto now = main.clock().now(); now < end; now = main.clock().now()) {
         main.waitForWork(end - now);
         settle();
@@ -214,7 +209,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     try {
         options = parseOptions(argc, argv, help);
     } catch (const UsageError& error) {
-        std::cerr << "apphost: " << error.what() << " (see apphost --help)\n";
+        std::cerr << "apphost: " << printable(error.what()) << " (see apphost --help)\n";
         return 2;
     }
     if (help) {
@@ -253,10 +248,10 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     } catch (const std::exception& error) {
         std::lock_guard lock(transcriptMutex());
         std::cout << std::flush;
-        std::cerr << (scenario == "-" ? "<stdin>" : scenario);
+        std::string where = scenario == "-" ? "<stdin>" : scenario;
         if (current)
-            std::cerr << ":" << current;
-        std::cerr << ": " << error.what() << std::endl;
+            where += ":" + std::to_string(current);
+        std::cerr << printable(where + ": " + error.what()) << std::endl;
         status = 2;
     }
     // Drop what the areas hold while the platform still stands. The transcript ended with the last line.
@@ -275,10 +270,9 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
 void registerDeviceCommands(CommandTable& table) {
     table.add("wait", [](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const double seconds = args.number(0, "seconds");
-        if (seconds < 0 || seconds > maxWaitSeconds)
-            context.fail("wait takes from 0 to " + std::to_string(static_cast<long>(maxWaitSeconds)) +
-                         " seconds");
+        const double seconds = args.seconds(0, "wait");
+        if (seconds < 0)
+            context.fail("wait must not be negative");
         context.wait(seconds);
     });
 }

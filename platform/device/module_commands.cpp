@@ -30,7 +30,7 @@ foundation::Value masked(const foundation::Value& value) {
 const runtime::ModuleClass& moduleClass(Context& context, const std::string& name) {
     const runtime::ModuleClass* found = runtime::ModuleRegistry::find(name);
     if (!found)
-        context.fail("unknown module: " + name);
+        context.fail("unknown module (no native module of that name)");
     return *found;
 }
 
@@ -38,16 +38,16 @@ void call(Context& context, const Arguments& args) {
     const std::string& target = args.word(0, "MODULE.METHOD");
     const auto dot = target.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-        context.fail("malformed MODULE.METHOD: " + target);
+        context.fail("malformed MODULE.METHOD (a module name, a dot and a method name)");
     const std::string moduleName = target.substr(0, dot);
     const std::string methodName = target.substr(dot + 1);
     const runtime::MethodRecord* method = moduleClass(context, moduleName).findMethod(methodName);
     if (!method)
-        context.fail("unknown method: " + target);
+        context.fail("unknown method (the module exports none of that name)");
     const foundation::Value arguments =
         args.count() > 1 ? args.json(1, "arguments") : foundation::Value::array();
     if (!arguments.is_array())
-        context.fail("malformed arguments (not a JSON array): " + args.rest(1));
+        context.fail("malformed arguments (not a JSON array)");
     runtime::Callback callback;
     if (method->takesCallback)
         callback = [target](const foundation::Value& answer) {
@@ -106,10 +106,10 @@ void passwordManager(Context& context, const Arguments& args) {
         const std::string& url = args.word(1, "URL");
         const foundation::Value login = args.json(2, "login dictionary");
         if (!login.is_object())
-            context.fail("malformed login dictionary (not a JSON object)"); // never echo a password
+            context.fail("malformed login dictionary (not a JSON object)");
         extension->setLogin(url, login);
     } else {
-        context.fail("unknown password-manager setting: " + what);
+        context.fail("unknown password-manager setting (available, unavailable or login)");
     }
 }
 

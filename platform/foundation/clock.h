@@ -12,7 +12,10 @@ using Duration = std::chrono::nanoseconds;
 // A point in time, counted from the clock's start.
 using TimePoint = std::chrono::nanoseconds;
 
+// Both saturate: a time too far for the clock to count becomes its largest (or smallest) value, never a
+// wrapped one. Not-a-number seconds are zero.
 Duration seconds(double s);
+TimePoint later(TimePoint t, Duration by);
 
 class Clock {
   public:

@@ -46,7 +46,7 @@ void MainQueue::post(Task task) {
 void MainQueue::postDelayed(Duration delay, Task task) {
     {
         std::lock_guard lock(mutex_);
-        tasks_.emplace(Key{clock_->now() + delay, nextSequence_++}, std::move(task));
+        tasks_.emplace(Key{later(clock_->now(), delay), nextSequence_++}, std::move(task));
     }
     posted_.notify_all();
 }
@@ -81,7 +81,7 @@ std::size_t MainQueue::runDue() {
 void MainQueue::advance(Duration by) {
     auto* manual = dynamic_cast<ManualClock*>(clock_.get());
     assert(manual && "advance() needs a manual clock");
-    const TimePoint end = manual->now() + by;
+    const TimePoint end = later(manual->now(), by);
     runDue();
     while (auto deadline = nextDeadline()) {
         if (*deadline > end)
@@ -97,7 +97,7 @@ void MainQueue::advance(Duration by) {
 void MainQueue::waitForWork(Duration limit) {
     std::unique_lock lock(mutex_);
     const TimePoint now = clock_->now();
-    TimePoint until = now + limit;
+    TimePoint until = later(now, limit);
     if (!tasks_.empty())
         until = std::min(until, tasks_.begin()->first.deadline);
     if (until <= now)

@@ -28,6 +28,7 @@ class MainQueue final : public TaskQueue {
     static std::shared_ptr<TaskQueue> mainTaskQueue();
 
     void post(Task task) override;
+    // The deadline saturates: a delay past the clock's reach means the end of time, never a wrapped deadline.
     void postDelayed(Duration delay, Task task);
     bool isCurrent() const override;
     void bindToCurrentThread();

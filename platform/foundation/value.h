@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace foundation {
 
 using Value = nlohmann::json;
@@ -11,6 +13,39 @@ using Value = nlohmann::json;
 // Compact JSON text with sorted keys.
 inline std::string toJson(const Value& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Copying and printing a value recurse, one level at a time: text from outside nested deeper than this is
+// refused when it is read. Far beyond any real user info or argument.
+inline constexpr int maxJsonDepth = 256;
+
+struct ParsedJson {
+    enum class Outcome { parsed, malformed, nestedTooDeep };
+    Outcome outcome = Outcome::malformed;
+    Value value; // null unless parsed
+};
+
+// Parses JSON text without recursing, refusing it as soon as it opens more than maxJsonDepth arrays or
+// objects.
+inline ParsedJson parseJson(const std::string& text) {
+    struct TooDeep {};
+    try {
+        Value value = Value::parse(
+            text,
+            [](int depth, Value::parse_event_t event, Value&) {
+                const bool opens =
+                    event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start;
+                if (opens && depth >= maxJsonDepth)
+                    throw TooDeep{};
+                return true;
+            },
+            false);
+        if (value.is_discarded())
+            return {};
+        return {ParsedJson::Outcome::parsed, std::move(value)};
+    } catch (const TooDeep&) {
+        return {ParsedJson::Outcome::nestedTooDeep, {}};
+    }
 }
 
 } // namespace foundation

@@ -1,0 +1,191 @@
+// The simulated device on hostile input: it ends with status 2 and one error line that names the file, the
+// line and what is wrong, never echoing the argument's text; it never crashes. Each run is a child process (a
+// death test), since the device owns the process's platform while it runs.
+#include "platform/ui/application.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the executable's entry point with these arguments, its transcript discarded; answers the exit status.
+int runApphost(std::vector<std::string> args) {
+    args.insert(args.begin(), "apphost");
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (!std::freopen("/dev/null", "w", stdout))
+        return 99;
+    return ui::applicationMain(static_cast<int>(args.size()), argv.data(), std::nullopt, "AppDelegate");
+}
+
+// Runs a scenario with that text, in a file of that name, after the given options.
+int runScenario(const std::string& text, std::vector<std::string> options = {},
+                const std::string& fileName = "s.scenario") {
+    test::TemporaryDirectory folder;
+    options.push_back(folder.writeFile(fileName, text));
+    return runApphost(std::move(options));
+}
+
+// A regular expression that matches exactly this text.
+std::string literally(const std::string& text) {
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// The whole of standard error: the scenario's one error line.
+std::string errorLine(const std::string& fileName, int line, const std::string& message) {
+    return "^[^\n]*/" + literally(fileName + ":" + std::to_string(line) + ": " + message) + "\n$";
+}
+
+std::string nested(const char* open, const char* inner, const char* close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+// A scenario that ends at this line with this error.
+struct ErrorCase {
+    std::string scenario;
+    int line;
+    std::string message;
+};
+
+void expectErrors(std::initializer_list<ErrorCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario.substr(0, 60));
+        EXPECT_EXIT(std::exit(runScenario(c.scenario)), testing::ExitedWithCode(2),
+                    errorLine("s.scenario", c.line, c.message));
+    }
+}
+
+// A scenario that runs to its end with no error.
+void expectRuns(const std::string& scenario) {
+    EXPECT_EXIT(std::exit(runScenario(scenario)), testing::ExitedWithCode(0), "^$");
+}
+
+class DeviceHostileInputTest : public testing::Test {
+  protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+ErrorCase nestedTooDeep(const std::string& command, const std::string& value, const std::string& what) {
+    return {"launch\nmount a\n" + command + " " + value + "\n", 3,
+            "malformed " + what + " (JSON nested too deep: more than 256 levels)"};
+}
+
+TEST_F(DeviceHostileInputTest, DeeplyNestedJsonIsRefusedByEveryCommandThatReadsIt) {
+    const std::string object = nested("{\"a\":", "1", "}", 100'000);
+    const std::string array = nested("[", "1", "]", 100'000);
+    expectErrors({
+        nestedTooDeep("remote-notification", object, "user info"),
+        nestedTooDeep("interruption raw", object, "user info"),
+        nestedTooDeep("route-change raw", object, "user info"),
+        nestedTooDeep("platform password-manager login https://example.com", object, "login dictionary"),
+        nestedTooDeep("call RNPasswordExtension.findLogin", array, "arguments"),
+        nestedTooDeep("prop a sourceURL", array, "property value"),
+    });
+}
+
+TEST_F(DeviceHostileInputTest, JsonUpToTheDepthLimitIsCopiedAndPrinted) {
+    expectRuns("launch\nremote-notification " + nested("{\"a\":", "1", "}", 256) + "\n");
+    expectErrors({nestedTooDeep("remote-notification", nested("{\"a\":", "1", "}", 257), "user info")});
+}
+
+TEST_F(DeviceHostileInputTest, TimesAndDurationsTheClockCannotHoldAreRefused) {
+    std::string waits = "launch\n";
+    for (int i = 0; i < 300; ++i)
+        waits += "wait 31622400\n";
+    expectErrors({
+        ErrorCase{"platform media-latency 1e10\nlaunch\n", 1,
+                  "media-latency goes beyond 31622400 seconds, more than the clock can hold"},
+        ErrorCase{"platform media https://example.com/a.mp3 1e10\nlaunch\n", 1,
+                  "media duration goes beyond 31622400 seconds, more than the clock can hold"},
+        ErrorCase{"platform media https://example.com/a.mp3 -1e10\nlaunch\n", 1,
+                  "media duration goes beyond 31622400 seconds, more than the clock can hold"},
+        ErrorCase{"launch\nwait 31622401\n", 2,
+                  "wait goes beyond 31622400 seconds, more than the clock can hold"},
+        // A hundred of the longest waits reach the clock's limit; the next is refused.
+        ErrorCase{waits, 102, "wait would take the clock past 3162240000 seconds, more than it can hold"},
+    });
+    // The limits themselves are allowed.
+    expectRuns("platform media-latency 31622400\nplatform media https://example.com/a.mp3 -31622400\n"
+               "launch\nwait 31622400\n");
+}
+
+TEST_F(DeviceHostileInputTest, AnEmptyPathOnTheCommandLineIsACommandLineError) {
+    test::TemporaryDirectory folder;
+    const std::string scenario = folder.writeFile("s.scenario", "launch\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const auto& c : {
+             Case{{"--updates", "", scenario}, "--updates needs a path"},
+             Case{{"--resources", "", scenario}, "--resources needs a path"},
+             Case{{"--launch-asset", "", scenario}, "--launch-asset needs a path"},
+             Case{{"--update-source", "", scenario}, "--update-source needs a path"},
+             Case{{""}, "the scenario's name is empty"},
+         }) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EXIT(std::exit(runApphost(c.args)), testing::ExitedWithCode(2),
+                    "^" + literally(std::string("apphost: ") + c.message + " (see apphost --help)") + "\n$");
+    }
+}
+
+TEST_F(DeviceHostileInputTest, ErrorsNameTheWrongArgumentWithoutItsText) {
+    expectErrors({
+        ErrorCase{"launch\ncall RNPasswordExtension.findLogin {\"password\": \"s3cr3t\"}", 2,
+                  "malformed arguments (not a JSON array)"},
+        ErrorCase{"launch\ncall s3cr3t", 2,
+                  "malformed MODULE.METHOD (a module name, a dot and a method name)"},
+        ErrorCase{"launch\ncall s3cr3t.find", 2, "unknown module (no native module of that name)"},
+        ErrorCase{"launch\ncall RNPasswordExtension.s3cr3t", 2,
+                  "unknown method (the module exports none of that name)"},
+        ErrorCase{"launch\nconstants s3cr3t", 2, "unknown module (no native module of that name)"},
+        ErrorCase{"launch\nopen-url http://[s3cr3t", 2, "malformed URL (not a valid URL reference)"},
+        ErrorCase{"launch\ndevice-token s3cr3t", 2, "malformed device token (not hexadecimal bytes)"},
+        ErrorCase{"launch\norientations s3cr3t", 2, "expects 0 argument(s), got 1"},
+        ErrorCase{"launch\nwait s3cr3t", 2, "malformed wait (not a finite decimal number)"},
+        ErrorCase{"launch\nroute-change s3cr3t", 2, "malformed reason (not a 64-bit integer)"},
+        ErrorCase{"launch\nmount s3cr3t\nmount s3cr3t", 3, "player id already mounted"},
+        ErrorCase{"launch\ntap s3cr3t", 2, "unknown player id (not mounted)"},
+        ErrorCase{"launch\nmount a\nprop a s3cr3t \"x\"", 3, "AudioPlayerView has no property of that name"},
+        ErrorCase{"launch\nmount a\ndrag a s3cr3t 1", 3,
+                  "unknown drag state (began, changed, ended, cancelled, failed or possible)"},
+        ErrorCase{"launch\ninterruption s3cr3t", 2, "unknown interruption kind (began, ended or raw)"},
+        ErrorCase{"launch\ninterruption ended 1 s3cr3t", 2, "expects at most 2 arguments, got 3"},
+        ErrorCase{"platform s3cr3t\nlaunch", 1, "unknown platform setting"},
+        ErrorCase{"platform linking s3cr3t\nlaunch", 1, "malformed linking answer (true or false)"},
+        ErrorCase{"platform update-check s3cr3t\nlaunch", 1,
+                  "malformed update-check answer (none, available, rollback, error or fail)"},
+        ErrorCase{"platform password-manager s3cr3t\nlaunch", 1,
+                  "unknown password-manager setting (available, unavailable or login)"},
+        ErrorCase{"platform seek s3cr3t\nlaunch", 1, "seek takes finished or unfinished"},
+        ErrorCase{"platform audio-session fail s3cr3t\nlaunch", 1,
+                  "unknown audio-session call kind (activate, deactivate, category or none)"},
+    });
+}
+
+TEST_F(DeviceHostileInputTest, TheErrorLineEscapesTheFileNameAndTheCommandWord) {
+    EXPECT_EXIT(std::exit(runScenario("launch\nbo\x1bgus\n", {}, "a\nb.scenario")),
+                testing::ExitedWithCode(2), errorLine("a\\nb.scenario", 2, "unknown command: bo\\u001bgus"));
+}
+
+} // namespace
