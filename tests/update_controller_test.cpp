@@ -97,7 +97,7 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
         {manifestFor("u\\u009b1", "app.js", digest), Answer::error},
         {manifestFor("u1", "app\\r.js", digest), Answer::error},
         {manifestFor("u\\u00a01-\\u00e9", "app.js", digest), Answer::updateAvailable},
-        // Parsed within the size limit and however deep, without a crash.
+        // Nesting far deeper than a manifest needs is refused while it is read, without a crash.
         {std::string(UpdateSource::manifestSizeLimit / 2, '[') +
              std::string(UpdateSource::manifestSizeLimit / 2, ']'),
          Answer::error},

@@ -219,7 +219,8 @@ UpdateSource::Read UpdateSource::readManifest(UpdateManifest& manifest) const {
     const auto text = file ? readAtMost(file, manifestSizeLimit) : std::nullopt;
     if (!text)
         return Read::invalid;
-    const auto value = foundation::Value::parse(*text, nullptr, false);
+    const auto parsed = foundation::parseJson(*text);
+    const auto& value = parsed.value;
     if (!value.is_object())
         return Read::invalid;
     for (const char* key : {"id", "bundle", "sha256"})
