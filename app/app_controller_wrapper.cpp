@@ -5,11 +5,10 @@
 #include "platform/foundation/serial_queue.h"
 #include "platform/services/update_controller.h"
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace {
 
@@ -18,37 +17,42 @@ using services::UpdateController;
 // Set by the first setBridge, never reset: at most one update check per process.
 bool updateCheckScheduled = false;
 
-// An entry that qualified. Its file URL is made from the path only for the entry that wins: the same URL,
-// without the cost of one per entry.
-struct Candidate {
-    std::string path;
-    foundation::Date modificationDate;
-};
+// The longest name an entry can have.
+constexpr std::size_t longestName = 255;
 
-// The listed entries whose names end in `suffix` and whose modification date can be read, in listing order.
-std::vector<Candidate> candidatesWithSuffix(const std::string& directory,
-                                            const foundation::DirectoryListing& names,
-                                            std::string_view suffix) {
-    auto& fileManager = foundation::FileManager::defaultManager();
-    std::vector<Candidate> candidates;
+// The entry's modification date, when its attributes can be read and hold one.
+std::optional<foundation::Date> modificationDate(const std::string& path) {
+    const auto attributes = foundation::FileManager::defaultManager().attributesOfItemAtPath(path, nullptr);
+    if (!attributes)
+        return std::nullopt;
+    const auto found = attributes->find(foundation::NSFileModificationDate);
+    if (found == attributes->end())
+        return std::nullopt;
+    const auto* date = std::get_if<foundation::Date>(&found->second);
+    return date ? std::optional(*date) : std::nullopt;
+}
+
+// The name of the newest listed entry that ends in `suffix` and has a modification date; among equal dates
+// the first listed, since only a strictly later date replaces it. `path` holds the directory and a separator,
+// and takes each name in turn behind them, so that no entry costs an allocation.
+std::optional<std::string_view> newestWithSuffix(const foundation::DirectoryListing& names,
+                                                 std::string_view suffix, std::string& path) {
+    const std::size_t directoryLength = path.size();
+    std::optional<std::string_view> newest;
+    foundation::Date newestDate;
     for (const std::string_view name : names) {
         if (!name.ends_with(suffix))
             continue;
-        std::string path;
-        path.reserve(directory.size() + 1 + name.size());
-        path.append(directory).append("/").append(name);
-        const auto attributes = fileManager.attributesOfItemAtPath(path, nullptr);
-        if (!attributes)
-            continue;
-        const auto found = attributes->find(foundation::NSFileModificationDate);
-        if (found == attributes->end())
-            continue;
-        const auto* date = std::get_if<foundation::Date>(&found->second);
-        if (!date)
-            continue;
-        candidates.push_back({std::move(path), *date});
+        path.resize(directoryLength);
+        path.append(name);
+        const auto date = modificationDate(path);
+        if (date && (!newest || *date > newestDate)) {
+            newest = name;
+            newestDate = *date;
+        }
     }
-    return candidates;
+    path.resize(directoryLength);
+    return newest;
 }
 
 } // namespace
@@ -85,16 +89,15 @@ std::optional<foundation::URL> AppControllerWrapper::launchBundleSelection() {
         foundation::FileManager::defaultManager().contentsOfDirectoryAtPath(directory, nullptr);
     if (!names)
         return std::nullopt;
-    auto candidates = candidatesWithSuffix(directory, *names, ".bundle");
-    if (candidates.empty())
-        candidates = candidatesWithSuffix(directory, *names, ".jsbundle");
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& first, const Candidate& second) {
-                         return first.modificationDate > second.modificationDate;
-                     });
-    if (candidates.empty())
+    std::string path;
+    path.reserve(directory.size() + 1 + longestName);
+    path.append(directory).append("/");
+    auto newest = newestWithSuffix(*names, ".bundle", path);
+    if (!newest)
+        newest = newestWithSuffix(*names, ".jsbundle", path);
+    if (!newest)
         return std::nullopt;
-    return foundation::URL::fileURLWithPath(candidates.front().path);
+    return foundation::URL::fileURLWithPath(path.append(*newest));
 }
 
 void AppControllerWrapper::scheduleUpdateCheck() {

@@ -1,7 +1,10 @@
-// The launch-bundle selection over an updates directory of 10,000 entries, 1,000 of them ".bundle", beside
-// a plain POSIX loop that does the least the same answer needs. Prints both times and their ratio, and fails
-// when the selection takes more than 1.3 times the loop.
+// The launch-bundle selection over updates directories of every shape it meets (1,000, 10,000 and 100,000
+// entries; a tenth or all of them ".bundle", or a tenth ".jsbundle" and no ".bundle"), each beside a plain
+// POSIX loop that does the least the same answer needs for that shape. The two run in turns and their CPU
+// times are compared run by run; prints each shape's median ratio over the runs, and fails when one exceeds
+// 1.3 or the two answers differ.
 #include "app/app_controller_wrapper.h"
+#include "bench/recorder.h"
 #include "platform/services/update_controller.h"
 
 #include <benchmark/benchmark.h>
@@ -12,110 +15,165 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr int entries = 10'000;
-constexpr int bundles = 1'000;
 constexpr double limit = 1.3;
 
-std::string makeUpdatesDirectory() {
+struct Shape {
+    int entries;
+    int percentQualifying; // of the entries, those that end in the suffix
+    std::string_view suffix;
+
+    std::string name() const {
+        return std::to_string(entries) + " entries, " + std::to_string(percentQualifying) + "% " +
+               std::string(suffix);
+    }
+};
+
+const Shape shapes[] = {
+    {1'000, 10, ".bundle"},   {1'000, 100, ".bundle"},   {1'000, 10, ".jsbundle"},
+    {10'000, 10, ".bundle"},  {10'000, 100, ".bundle"},  {10'000, 10, ".jsbundle"},
+    {100'000, 10, ".bundle"}, {100'000, 100, ".bundle"}, {100'000, 10, ".jsbundle"},
+};
+
+// Empty files (the selection reads no content) with modification times that repeat now and then, so that
+// ties between equal dates occur.
+std::string makeUpdatesDirectory(const Shape& shape) {
     std::string path = (std::filesystem::temp_directory_path() / "apphost-bench-XXXXXX").string();
     if (!::mkdtemp(path.data()))
         std::abort();
-    const char* others[] = {".jsbundle", ".json", ".png", ".download-a1b2c3", ".js"};
-    for (int i = 0; i < entries; ++i) {
-        const bool bundle = i % (entries / bundles) == 0;
-        char name[64];
-        std::snprintf(name, sizeof name, "update-%05d%s", i, bundle ? ".bundle" : others[i % 5]);
-        std::ofstream(path + "/" + name) << "x";
-        const timespec time{1'700'000'000 + i % 997, (i * 7919L) % 1'000'000'000L};
+    const char* others[] = {".json", ".png", ".download-a1b2c3", ".js", ".bundle.tmp"};
+    const int every = 100 / shape.percentQualifying;
+    for (int i = 0; i < shape.entries; ++i) {
+        const std::string name =
+            "update-" + std::to_string(i) + (i % every == 0 ? std::string(shape.suffix) : others[i % 5]);
+        const std::string file = path + "/" + name;
+        const int descriptor = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (descriptor < 0)
+            std::abort();
+        const timespec time{1'700'000'000 + i % 997, (i % 3) * 1'000L};
         const timespec times[2] = {time, time};
-        ::utimensat(AT_FDCWD, (path + "/" + name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+        ::futimens(descriptor, times);
+        ::close(descriptor);
     }
     return path;
 }
 
-const std::string& updatesDirectory() {
-    static const std::string path = makeUpdatesDirectory();
-    return path;
-}
-
-// The newest ".bundle" entry by readdir and fstatat without following links.
-std::string posixNewestBundle(const std::string& directory) {
+// The newest entry ending in ".bundle", by readdir and fstatat without following links, the first listed
+// winning among equal dates. With `fallback`, also the newest ".jsbundle", answered when no ".bundle" is
+// found.
+std::string posixNewest(const std::string& directory, bool fallback) {
     DIR* dir = ::opendir(directory.c_str());
-    std::string newest;
-    timespec newestTime{};
-    bool found = false;
+    std::string newest[2];
+    timespec newestTime[2]{};
+    bool found[2] = {false, false};
     while (const dirent* entry = ::readdir(dir)) {
         const std::size_t length = std::strlen(entry->d_name);
-        if (length < 7 || std::memcmp(entry->d_name + length - 7, ".bundle", 7) != 0)
+        int pass;
+        if (length >= 7 && std::memcmp(entry->d_name + length - 7, ".bundle", 7) == 0)
+            pass = 0;
+        else if (fallback && length >= 9 && std::memcmp(entry->d_name + length - 9, ".jsbundle", 9) == 0)
+            pass = 1;
+        else
             continue;
         struct stat status;
         if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const timespec& t = status.st_mtim;
-        if (!found || t.tv_sec > newestTime.tv_sec ||
-            (t.tv_sec == newestTime.tv_sec && t.tv_nsec > newestTime.tv_nsec)) {
-            found = true;
-            newestTime = t;
-            newest = entry->d_name;
+        if (!found[pass] || t.tv_sec > newestTime[pass].tv_sec ||
+            (t.tv_sec == newestTime[pass].tv_sec && t.tv_nsec > newestTime[pass].tv_nsec)) {
+            found[pass] = true;
+            newestTime[pass] = t;
+            newest[pass].assign(entry->d_name, length);
         }
     }
     ::closedir(dir);
-    return directory + "/" + newest;
+    if (!found[0] && !found[1])
+        return {};
+    return directory + "/" + newest[found[0] ? 0 : 1];
 }
 
-void PosixLoop(benchmark::State& state) {
-    const std::string& directory = updatesDirectory();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(posixNewestBundle(directory));
+bool needsFallback(const Shape& shape) {
+    return shape.suffix != ".bundle";
 }
 
-void Selection(benchmark::State& state) {
-    services::UpdateController::configure({.updatesDirectory = updatesDirectory()});
+// The CPU time that `work` takes on this thread, in seconds.
+template <class Work> double cpuSeconds(Work&& work) {
+    timespec start, end;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) +
+           static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
+// The selection and the loop in turns, each leading every other iteration, so that both meet the same state
+// of the machine and of the kernel's caches; each run's ratio is of their sums.
+void SelectionBesideLoop(benchmark::State& state, const Shape& shape, const std::string& directory) {
+    services::UpdateController::configure({.updatesDirectory = directory});
     ui::Application application;
     AppControllerWrapper::startUpdatesWithApplication(application, std::nullopt);
-    const auto expected = posixNewestBundle(updatesDirectory());
-    if (AppControllerWrapper::getLaunchAssetUrl()->path() != expected)
+    const auto answer = AppControllerWrapper::getLaunchAssetUrl();
+    if (!answer || answer->path() != posixNewest(directory, needsFallback(shape)))
         state.SkipWithError("the selection and the loop disagree");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AppControllerWrapper::getLaunchAssetUrl());
-}
-
-BENCHMARK(PosixLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Selection)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration for the comparison.
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    double loop = 0;
+    double selection = 0;
+    const auto runLoop = [&] {
+        loop += cpuSeconds([&] { benchmark::DoNotOptimize(posixNewest(directory, needsFallback(shape))); });
+    };
+    const auto runSelection = [&] {
+        selection += cpuSeconds([] { benchmark::DoNotOptimize(AppControllerWrapper::getLaunchAssetUrl()); });
+    };
+    bool loopFirst = true;
+    for (auto _ : state) {
+        if (loopFirst) {
+            runLoop();
+            runSelection();
+        } else {
+            runSelection();
+            runLoop();
+        }
+        loopFirst = !loopFirst;
     }
-    std::map<std::string, double> seconds;
-};
+    state.counters["loop_us"] = benchmark::Counter(loop * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["selection_us"] = benchmark::Counter(selection * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = loop > 0 ? selection / loop : 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
-    std::filesystem::remove_all(updatesDirectory());
-    if (!recorder.seconds.count("PosixLoop") || !recorder.seconds.count("Selection"))
-        return 0; // a filter left one out: nothing to compare
-    const double loop = recorder.seconds["PosixLoop"];
-    const double selection = recorder.seconds["Selection"];
-    const double ratio = selection / loop;
-    std::printf("POSIX loop %.1f us, selection %.1f us, ratio %.2f (limit %.1f)\n", loop, selection, ratio,
-                limit);
-    return ratio <= limit ? 0 : 1;
+    std::vector<std::string> directories;
+    for (const Shape& shape : shapes) {
+        directories.push_back(makeUpdatesDirectory(shape));
+        benchmark::RegisterBenchmark(shape.name().c_str(), SelectionBesideLoop, shape, directories.back())
+            ->Unit(benchmark::kMicrosecond);
+    }
+    bench::Recorder recorder;
+    recorder.runAll(argc, argv);
+    for (const auto& directory : directories)
+        std::filesystem::remove_all(directory);
+
+    bool withinLimit = true;
+    for (const Shape& shape : shapes) {
+        const auto loop = recorder.counter(shape.name(), "median", "loop_us");
+        const auto selection = recorder.counter(shape.name(), "median", "selection_us");
+        const auto ratio = recorder.counter(shape.name(), "median", "ratio");
+        if (!loop || !selection || !ratio)
+            continue; // left out by a filter, or failed
+        std::printf("%-28s POSIX loop %9.1f us, selection %9.1f us, ratio %.2f\n", shape.name().c_str(),
+                    *loop, *selection, *ratio);
+        withinLimit = withinLimit && *ratio <= limit;
+    }
+    std::printf("each ratio (the median over the runs) within %.1f: %s\n", limit, withinLimit ? "yes" : "NO");
+    if (recorder.anyFailed())
+        std::printf("a benchmark failed\n");
+    return withinLimit && !recorder.anyFailed() ? 0 : 1;
 }

@@ -2,18 +2,15 @@
 // be 0) and its time. The player's own scheduling of each tick is measured alone, with a do-nothing observer,
 // and subtracted, so that what remains is the view's update.
 #include "audio/audio_player_view.h"
-#include "platform/foundation/main_queue.h"
-#include "platform/media/scripted_backend.h"
+#include "bench/recorder.h"
+#include "bench/stage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -43,24 +40,8 @@ namespace {
 const foundation::Duration tick = foundation::seconds(0.1);
 const media::Time longDuration = media::Time::make(1'000'000'000, 1);
 
-// A main queue on a manual clock and a scripted backend, installed for as long as the stage lives.
-struct Stage {
-    Stage() {
-        foundation::MainQueue::install(queue);
-        media::Backend::install(backend);
-    }
-    ~Stage() {
-        media::Backend::install(nullptr);
-        foundation::MainQueue::install(nullptr);
-    }
-
-    std::shared_ptr<foundation::MainQueue> queue =
-        std::make_shared<foundation::MainQueue>(std::make_shared<foundation::ManualClock>());
-    std::shared_ptr<media::ScriptedBackend> backend = std::make_shared<media::ScriptedBackend>();
-};
-
 // A view that plays a very long item.
-struct PlayingView : Stage {
+struct PlayingView : bench::Stage {
     PlayingView() {
         view->setSourceURL("https://example.com/long.mp3");
         view->playButton()->tap();
@@ -73,7 +54,7 @@ struct PlayingView : Stage {
 };
 
 // A player of the same item with a periodic observer that does nothing: the player's share of a tick.
-struct BarePlayer : Stage {
+struct BarePlayer : bench::Stage {
     BarePlayer() {
         player->addPeriodicTimeObserver(media::Time::fromSeconds(0.1, 1'000'000'000), *queue,
                                         [](media::Time) {});
@@ -101,19 +82,8 @@ template <class Subject> void BM_Tick(benchmark::State& state) {
     for (auto _ : state)
         subject.queue->advance(tick);
 }
-BENCHMARK(BM_Tick<PlayingView>)->Name("ProgressTick/View");
-BENCHMARK(BM_Tick<BarePlayer>)->Name("ProgressTick/BarePlayer");
-
-// Prints as usual and keeps each benchmark's time per iteration, in nanoseconds.
-class RecordingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nanoseconds;
-};
+BENCHMARK(BM_Tick<PlayingView>)->Name("ProgressTick/View")->Apply(bench::Recorder::addLeast);
+BENCHMARK(BM_Tick<BarePlayer>)->Name("ProgressTick/BarePlayer")->Apply(bench::Recorder::addLeast);
 
 } // namespace
 
@@ -124,12 +94,12 @@ int main(int argc, char** argv) {
     std::printf("allocations per tick: view's progress update %.3f (must be 0); player's scheduling %.3f\n",
                 withView - bare, bare);
 
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("time per tick: %.1f ns in all, of which the view's progress update %.1f ns\n",
-                reporter.nanoseconds["ProgressTick/View"],
-                reporter.nanoseconds["ProgressTick/View"] - reporter.nanoseconds["ProgressTick/BarePlayer"]);
+    bench::Recorder recorder;
+    recorder.runAll(argc, argv);
+    const auto all = recorder.leastSeconds("ProgressTick/View");
+    const auto player = recorder.leastSeconds("ProgressTick/BarePlayer");
+    if (all && player)
+        std::printf("time per tick: %.1f ns in all, of which the view's progress update %.1f ns\n",
+                    *all * 1e9, (*all - *player) * 1e9);
     return withView == bare ? 0 : 1;
 }

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace foundation {
 
@@ -53,6 +55,18 @@ DirectoryListing::DirectoryListing(std::initializer_list<std::string_view> names
 void DirectoryListing::append(std::string_view name) {
     names_ += name;
     ends_.push_back(names_.size());
+}
+
+FileAttributes::FileAttributes(std::initializer_list<Entry> entries) {
+    for (const auto& entry : entries) {
+        if (size_ == capacity || find(entry.first) != end())
+            throw std::invalid_argument("file attributes: a key given twice, or more keys than there are");
+        entries_[size_++] = entry;
+    }
+}
+
+const FileAttributes::Entry* FileAttributes::find(std::string_view key) const {
+    return std::find_if(begin(), end(), [key](const Entry& entry) { return key == entry.first; });
 }
 
 FileManager& FileManager::defaultManager() {

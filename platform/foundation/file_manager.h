@@ -5,13 +5,14 @@
 
 #include "platform/foundation/date.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,7 +23,27 @@ inline constexpr const char* NSFileModificationDate = "NSFileModificationDate";
 inline constexpr const char* NSFileSize = "NSFileSize";
 
 using FileAttributeValue = std::variant<Date, std::uint64_t, std::string>;
-using FileAttributes = std::map<std::string, FileAttributeValue, std::less<>>;
+
+// An item's attributes by key, held inline so that reading them allocates nothing. The keys are the constants
+// above, each at most once.
+class FileAttributes {
+  public:
+    using Entry = std::pair<const char*, FileAttributeValue>;
+    static constexpr std::size_t capacity = 2; // one entry for each key
+
+    FileAttributes() = default;
+    // Throws std::invalid_argument for a key given twice or more keys than there are.
+    FileAttributes(std::initializer_list<Entry> entries);
+
+    const Entry* begin() const { return entries_.data(); }
+    const Entry* end() const { return entries_.data() + size_; }
+    // The entry under `key`, or end().
+    const Entry* find(std::string_view key) const;
+
+  private:
+    std::array<Entry, capacity> entries_{};
+    std::size_t size_ = 0;
+};
 
 // The names of a directory's entries in listing order, kept in one buffer (a listing can be long). The buffer
 // goes back to its thread when the listing ends, for the next listing there to fill without allocating.

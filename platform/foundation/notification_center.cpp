@@ -1,10 +1,12 @@
 #include "platform/foundation/notification_center.h"
 
-#include <algorithm>
-
 namespace foundation {
 
 namespace {
+
+// Room made at an observer's first registration: an observer rarely makes more.
+constexpr std::size_t observerRegistrations = 8;
+
 std::shared_ptr<NotificationCenter>& defaultInstance() {
     static auto* center = new std::shared_ptr<NotificationCenter>(std::make_shared<NotificationCenter>());
     return *center;
@@ -19,20 +21,100 @@ void NotificationCenter::resetDefaultCenter() {
     defaultInstance() = std::make_shared<NotificationCenter>();
 }
 
+void NotificationCenter::OrderedRegistrations::append(RegistrationPtr registration) {
+    registration->slot = slots_.size();
+    const std::uint64_t order = registration->order;
+    slots_.push_back({order, std::move(registration)});
+    ++live_;
+}
+
+void NotificationCenter::OrderedRegistrations::remove(Registration& registration) {
+    slots_[registration.slot].registration = nullptr;
+    --live_;
+    if (live_ >= slots_.size() / 2)
+        return;
+    // Close the gaps, keeping the order.
+    std::size_t kept = 0;
+    for (auto& slot : slots_) {
+        if (!slot.registration)
+            continue;
+        slot.registration->slot = kept;
+        slots_[kept++] = std::move(slot);
+    }
+    slots_.resize(kept);
+}
+
+NotificationCenter::OrderedRegistrations& NotificationCenter::listOf(NameEntry& entry,
+                                                                     const Object* senderKey) {
+    return senderKey ? entry.bySender[senderKey] : entry.everySender;
+}
+
 void NotificationCenter::addObserver(ObserverKey observer, std::string name, const ObjectPtr& sender,
                                      Handler handler) {
     auto registration = std::make_shared<Registration>(
-        Registration{observer, std::move(name), sender != nullptr, sender, std::move(handler)});
+        Registration{observer, 0, nullptr, sender.get(), sender, std::move(handler)});
     std::lock_guard lock(mutex_);
-    registrations_.push_back(std::move(registration));
+    registration->order = nextOrder_++;
+    registration->entry = &byName_[std::move(name)];
+    listOf(*registration->entry, registration->senderKey).append(registration);
+    auto& ofObserver = byObserver_[observer];
+    if (ofObserver.empty())
+        ofObserver.reserve(observerRegistrations);
+    ofObserver.push_back(std::move(registration));
+}
+
+void NotificationCenter::unlink(Registration& registration) {
+    registration.removed = true;
+    NameEntry& entry = *registration.entry;
+    if (!registration.senderKey) {
+        entry.everySender.remove(registration);
+        return;
+    }
+    const auto limited = entry.bySender.find(registration.senderKey);
+    limited->second.remove(registration);
+    if (limited->second.empty())
+        entry.bySender.erase(limited);
 }
 
 void NotificationCenter::removeObserver(ObserverKey observer) {
+    std::vector<RegistrationPtr> removed; // their handlers are destroyed once the lock is released
     std::lock_guard lock(mutex_);
-    for (auto& registration : registrations_)
-        if (registration->observer == observer)
-            registration->removed = true;
-    std::erase_if(registrations_, [](const auto& r) { return r->removed; });
+    const auto found = byObserver_.find(observer);
+    if (found == byObserver_.end())
+        return;
+    for (const auto& registration : found->second)
+        unlink(*registration);
+    removed.swap(found->second);
+    byObserver_.erase(found);
+}
+
+// In registration order: those for every sender merged with those limited to the live `object`.
+std::vector<NotificationCenter::RegistrationPtr> NotificationCenter::matching(const std::string& name,
+                                                                              const ObjectPtr& object) const {
+    std::vector<RegistrationPtr> result;
+    const auto entry = byName_.find(name);
+    if (entry == byName_.end())
+        return result;
+    const auto& everySender = entry->second.everySender.slots();
+    auto next = everySender.begin();
+    const auto takeEverySenderBefore = [&](std::uint64_t order) {
+        for (; next != everySender.end() && next->order < order; ++next)
+            if (next->registration)
+                result.push_back(next->registration);
+    };
+    if (object) {
+        const auto limited = entry->second.bySender.find(object.get());
+        if (limited != entry->second.bySender.end())
+            for (const auto& slot : limited->second.slots()) {
+                // A released sender whose address the poster now has does not match.
+                if (!slot.registration || slot.registration->sender.lock() != object)
+                    continue;
+                takeEverySenderBefore(slot.order);
+                result.push_back(slot.registration);
+            }
+    }
+    takeEverySenderBefore(nextOrder_);
+    return result;
 }
 
 bool NotificationCenter::stillRegistered(const Registration& registration) const {
@@ -43,29 +125,20 @@ bool NotificationCenter::stillRegistered(const Registration& registration) const
 void NotificationCenter::post(const std::string& name, ObjectPtr object, std::optional<Value> userInfo) {
     const Notification notification{name, std::move(object), std::move(userInfo)};
     // Deliver to a snapshot: handlers may change the registrations while they run.
-    std::vector<std::shared_ptr<Registration>> matching;
+    std::vector<RegistrationPtr> snapshot;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& registration : registrations_) {
-            if (registration->name != name)
-                continue;
-            if (registration->hasSender) {
-                auto sender = registration->sender.lock();
-                if (!sender || sender != notification.object)
-                    continue;
-            }
-            matching.push_back(registration);
-        }
+        snapshot = matching(name, notification.object);
     }
-    for (const auto& registration : matching)
+    for (const auto& registration : snapshot)
         if (stillRegistered(*registration))
             registration->handler(notification);
 }
 
 std::size_t NotificationCenter::observerCount(ObserverKey observer) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(registrations_.begin(), registrations_.end(),
-                                                  [&](const auto& r) { return r->observer == observer; }));
+    const auto found = byObserver_.find(observer);
+    return found == byObserver_.end() ? 0 : found->second.size();
 }
 
 } // namespace foundation

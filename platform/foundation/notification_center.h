@@ -1,16 +1,19 @@
 // In-process notifications: observers registered by name (and optionally one sender), posts delivered
-// synchronously on the posting thread. Thread-safe; observers may be added, removed or destroyed during a
-// post.
+// synchronously on the posting thread, in registration order. Registrations are indexed by observer and by
+// name and sender, so that removing an observer costs what it removes and a post what it delivers.
+// Thread-safe; observers may be added, removed or destroyed during a post.
 #pragma once
 
 #include "platform/foundation/object.h"
 #include "platform/foundation/value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace foundation {
@@ -42,19 +45,55 @@ class NotificationCenter {
     std::size_t observerCount(ObserverKey observer) const;
 
   private:
+    struct NameEntry;
+
     struct Registration {
         ObserverKey observer;
-        std::string name;
-        bool hasSender;
+        std::uint64_t order;     // rises with each registration
+        NameEntry* entry;        // of its name
+        const Object* senderKey; // the sender's address when registered; null for every sender
         std::weak_ptr<Object> sender;
         Handler handler;
+        std::size_t slot = 0; // its place in its list; guarded by the centre's mutex
         bool removed = false; // guarded by the centre's mutex
     };
+    using RegistrationPtr = std::shared_ptr<Registration>;
 
+    // Registrations in the order they were made, side by side so that a post reads them in one sweep. A
+    // removed one leaves a gap until the gaps are half of the list.
+    class OrderedRegistrations {
+      public:
+        struct Slot {
+            std::uint64_t order;
+            RegistrationPtr registration; // null where one was removed
+        };
+
+        void append(RegistrationPtr registration);
+        void remove(Registration& registration);
+        bool empty() const { return live_ == 0; }
+        const std::vector<Slot>& slots() const { return slots_; }
+
+      private:
+        std::vector<Slot> slots_;
+        std::size_t live_ = 0;
+    };
+
+    // The registrations of one name: those for every sender, and those limited to one sender, by address. A
+    // name's entry, once made, stays for the centre's life (names are few), so registrations can point at it.
+    struct NameEntry {
+        OrderedRegistrations everySender;
+        std::unordered_map<const Object*, OrderedRegistrations> bySender;
+    };
+
+    OrderedRegistrations& listOf(NameEntry& entry, const Object* senderKey);
+    void unlink(Registration& registration);
+    std::vector<RegistrationPtr> matching(const std::string& name, const ObjectPtr& object) const;
     bool stillRegistered(const Registration& registration) const;
 
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Registration>> registrations_;
+    std::uint64_t nextOrder_ = 0;
+    std::unordered_map<std::string, NameEntry> byName_;
+    std::unordered_map<ObserverKey, std::vector<RegistrationPtr>> byObserver_;
 };
 
 } // namespace foundation
