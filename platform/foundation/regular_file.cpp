@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace foundation {
 
@@ -13,27 +12,17 @@ RegularFile RegularFile::open(const std::string& path) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return RegularFile(-1, 0);
+        return RegularFile(-1);
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return RegularFile(-1, 0);
+        return RegularFile(-1);
     }
     // Reads from a regular file never block; clear the flag so later reads behave as usual.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return RegularFile(fd, static_cast<long long>(status.st_size));
-}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        size_ = other.size_;
-        fd_ = other.release();
-    }
-    return *this;
+    return RegularFile(fd);
 }
 
 RegularFile::~RegularFile() {
@@ -47,10 +36,6 @@ ssize_t RegularFile::read(void* buffer, std::size_t size) const {
         if (n >= 0 || errno != EINTR)
             return n;
     }
-}
-
-int RegularFile::release() {
-    return std::exchange(fd_, -1);
 }
 
 } // namespace foundation

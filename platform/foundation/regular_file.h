@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace foundation {
 
@@ -15,26 +16,21 @@ class RegularFile {
     // Opens without blocking, then refuses anything but a regular file.
     static RegularFile open(const std::string& path);
 
-    RegularFile(RegularFile&& other) noexcept : fd_(other.release()), size_(other.size_) {}
-    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(RegularFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    RegularFile& operator=(RegularFile&&) = delete;
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
     ~RegularFile();
 
     explicit operator bool() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    // The file's size in bytes, as it was when it was opened.
-    long long size() const { return size_; }
     // Reads up to `size` bytes, again when a signal interrupts: the count read, 0 at the end, -1 on an error.
     ssize_t read(void* buffer, std::size_t size) const;
-    // Hands the descriptor over to the caller, who closes it.
-    int release();
 
   private:
-    RegularFile(int fd, long long size) : fd_(fd), size_(size) {}
+    explicit RegularFile(int fd) : fd_(fd) {}
 
     int fd_ = -1;
-    long long size_ = 0;
 };
 
 } // namespace foundation
