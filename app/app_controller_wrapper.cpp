@@ -17,9 +17,6 @@ using services::UpdateController;
 // Set by the first setBridge, never reset: at most one update check per process.
 bool updateCheckScheduled = false;
 
-// The longest name an entry can have.
-constexpr std::size_t longestName = 255;
-
 // The entry's modification date, when its attributes can be read and hold one.
 std::optional<foundation::Date> modificationDate(const std::string& path) {
     const auto attributes = foundation::FileManager::defaultManager().attributesOfItemAtPath(path, nullptr);
@@ -90,7 +87,7 @@ std::optional<foundation::URL> AppControllerWrapper::launchBundleSelection() {
     if (!names)
         return std::nullopt;
     std::string path;
-    path.reserve(directory.size() + 1 + longestName);
+    path.reserve(directory.size() + 1 + foundation::longestFileName);
     path.append(directory).append("/");
     auto newest = newestWithSuffix(*names, ".bundle", path);
     if (!newest)

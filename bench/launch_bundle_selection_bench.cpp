@@ -2,7 +2,8 @@
 // entries; a tenth or all of them ".bundle", or a tenth ".jsbundle" and no ".bundle"), each beside a plain
 // POSIX loop that does the least the same answer needs for that shape. The two run in turns and their CPU
 // times are compared run by run; prints each shape's median ratio over the runs, and fails when one exceeds
-// 1.3 or the two answers differ.
+// 1.3 or the two answers differ. A shape's directory is made when the shape first runs, so that a filter that
+// leaves shapes out spares their files.
 #include "app/app_controller_wrapper.h"
 #include "bench/recorder.h"
 #include "platform/services/update_controller.h"
@@ -18,9 +19,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -115,8 +116,12 @@ template <class Work> double cpuSeconds(Work&& work) {
 }
 
 // The selection and the loop in turns, each leading every other iteration, so that both meet the same state
-// of the machine and of the kernel's caches; each run's ratio is of their sums.
-void SelectionBesideLoop(benchmark::State& state, const Shape& shape, const std::string& directory) {
+// of the machine and of the kernel's caches; each run's ratio is of their sums. Makes the shape's directory
+// into `made` on the first run.
+void SelectionBesideLoop(benchmark::State& state, const Shape& shape, std::string* made) {
+    if (made->empty())
+        *made = makeUpdatesDirectory(shape);
+    const std::string& directory = *made;
     services::UpdateController::configure({.updatesDirectory = directory});
     ui::Application application;
     AppControllerWrapper::startUpdatesWithApplication(application, std::nullopt);
@@ -150,16 +155,18 @@ void SelectionBesideLoop(benchmark::State& state, const Shape& shape, const std:
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> directories;
-    for (const Shape& shape : shapes) {
-        directories.push_back(makeUpdatesDirectory(shape));
-        benchmark::RegisterBenchmark(shape.name().c_str(), SelectionBesideLoop, shape, directories.back())
+    std::string directories[std::size(shapes)]; // each made when its shape first runs
+    for (std::size_t i = 0; i < std::size(shapes); ++i) {
+        benchmark::RegisterBenchmark(shapes[i].name().c_str(), SelectionBesideLoop, shapes[i],
+                                     &directories[i])
             ->Unit(benchmark::kMicrosecond);
     }
     bench::Recorder recorder;
     recorder.runAll(argc, argv);
-    for (const auto& directory : directories)
-        std::filesystem::remove_all(directory);
+    for (const auto& directory : directories) {
+        if (!directory.empty())
+            std::filesystem::remove_all(directory);
+    }
 
     bool withinLimit = true;
     for (const Shape& shape : shapes) {

@@ -1,12 +1,19 @@
+#include "platform/foundation/date.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/timer.h"
 #include "platform/foundation/url.h"
 #include "support/environment.h"
+#include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -118,6 +125,55 @@ TEST(TimerTest, FiresOnTheMainQueueUntilInvalidated) {
     repeated->invalidate();
     env.advance(2.0);
     EXPECT_EQ(repeating, 2);
+}
+
+TEST(DateTest, AFractionOutsideASecondCarriesIntoTheSeconds) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::chrono::seconds seconds;
+        std::chrono::nanoseconds fraction;
+        std::chrono::seconds expectedSeconds;
+        std::chrono::nanoseconds expectedNanoseconds;
+    };
+    for (const auto& c :
+         {Case{5s, 999'999'999ns, 5s, 999'999'999ns}, Case{5s, 1'500ms, 6s, 500ms},
+          Case{5s, -1ns, 4s, 999'999'999ns}, Case{0s, -1'500ms, -2s, 500ms}, Case{7s, -2s, 5s, 0ns}}) {
+        const foundation::Date date(c.seconds, c.fraction);
+        EXPECT_EQ(date.secondsSince1970(), c.expectedSeconds)
+            << c.seconds.count() << " s + " << c.fraction.count() << " ns";
+        EXPECT_EQ(date.nanoseconds(), c.expectedNanoseconds)
+            << c.seconds.count() << " s + " << c.fraction.count() << " ns";
+    }
+}
+
+TEST(FileManagerTest, APathHoldingANulNamesNoFile) {
+    // The system would take such a path as ending at the NUL, and name the entry before it.
+    test::TemporaryDirectory directory;
+    const auto& manager = foundation::FileManager::defaultManager();
+    using Read = std::function<bool(const std::string&, foundation::FileError*)>;
+    const struct {
+        std::string path;
+        Read read;
+    } cases[] = {
+        {directory.path(),
+         [&](const std::string& path, foundation::FileError* error) {
+             return manager.contentsOfDirectoryAtPath(path, error).has_value();
+         }},
+        {directory.writeFile("ok.wav", "x"),
+         [&](const std::string& path, foundation::FileError* error) {
+             return manager.attributesOfItemAtPath(path, error).has_value();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(c.read(c.path, nullptr));
+        const std::string withNul = c.path + std::string("\0junk", 5);
+        foundation::FileError error;
+        EXPECT_FALSE(c.read(withNul, &error));
+        EXPECT_EQ(error.code, ENOENT);
+        EXPECT_EQ(error.description, withNul + ": " + std::strerror(ENOENT));
+        EXPECT_FALSE(c.read(withNul, nullptr));
+    }
 }
 
 } // namespace

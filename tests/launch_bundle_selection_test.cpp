@@ -23,11 +23,20 @@ const auto caseName = [](const auto& info) {
 };
 
 using namespace std::chrono_literals;
+using foundation::Date;
 using foundation::FileAttributes;
 using foundation::FileManager;
 using services::UpdateController;
 
-constexpr std::chrono::nanoseconds base = 1'700'000'000s;
+// A date of 2023, and dates shortly after it.
+constexpr Date base(1'700'000'000s);
+constexpr Date after(std::chrono::nanoseconds offset) {
+    return Date(base.secondsSince1970(), offset);
+}
+// New Year 2264, past the reach of signed 64-bit nanoseconds since 1970 (April 2262), and 2446, near the end
+// of what ext4 holds.
+constexpr std::chrono::seconds start2264 = 9'277'718'400s;
+constexpr std::chrono::seconds start2446 = 15'021'158'400s;
 
 class LaunchBundleSelectionTest : public ::testing::Test {
   protected:
@@ -43,7 +52,7 @@ class LaunchBundleSelectionTest : public ::testing::Test {
     }
     void useUpdatesDirectory() { useController({.updatesDirectory = updates.path()}); }
 
-    void file(const std::string& name, std::chrono::nanoseconds modified) {
+    void file(const std::string& name, Date modified) {
         updates.writeFile(name, "bundle");
         updates.setModificationTime(name, modified);
     }
@@ -89,14 +98,14 @@ class FakeFileManager : public FileManager {
     mutable std::vector<std::string> reads;
 };
 
-FileAttributes dated(std::chrono::nanoseconds modified) {
-    return {{foundation::NSFileModificationDate, foundation::Date(modified)}};
+FileAttributes dated(Date modified) {
+    return {{foundation::NSFileModificationDate, modified}};
 }
 
 TEST_F(LaunchBundleSelectionTest, LaunchAssetWinsAndTheDirectoryIsNotListed) {
     auto fake = std::make_shared<FakeFileManager>();
     fake->listing = std::vector<std::string>{"newer.bundle"};
-    fake->attributes["newer.bundle"] = dated(base + 1000s);
+    fake->attributes["newer.bundle"] = dated(after(1000s));
     FileManager::setDefaultManager(fake);
     const std::string asset = updates.writeFile("asset file.js", "x");
     useController({.updatesDirectory = updates.path(), .launchAsset = asset});
@@ -135,7 +144,7 @@ TEST_F(LaunchBundleSelectionTest, NoLaunchAssetAndNoUpdatesDirectoryAnswersNone)
 
 struct Entry {
     std::string name;
-    std::chrono::nanoseconds modified;
+    Date modified;
     enum Kind { file, directory, link } kind = file;
 };
 
@@ -176,10 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SelectionOnDiskTest,
     ::testing::Values(
         DirectoryCase{
-            "bundle before a newer jsbundle", {{"a.bundle", base}, {"b.jsbundle", base + 100s}}, "a.bundle"},
-        DirectoryCase{"only a jsbundle", {{"b.jsbundle", base}, {"notes.txt", base + 9s}}, "b.jsbundle"},
+            "bundle before a newer jsbundle", {{"a.bundle", base}, {"b.jsbundle", after(100s)}}, "a.bundle"},
+        DirectoryCase{"only a jsbundle", {{"b.jsbundle", base}, {"notes.txt", after(9s)}}, "b.jsbundle"},
         DirectoryCase{"newest bundle",
-                      {{"old.bundle", base}, {"new.bundle", base + 5s}, {"mid.bundle", base + 2s}},
+                      {{"old.bundle", base}, {"new.bundle", after(5s)}, {"mid.bundle", after(2s)}},
                       "new.bundle"},
         DirectoryCase{"upper-case suffix", {{"A.BUNDLE", base}}, std::nullopt},
         DirectoryCase{
@@ -187,27 +196,37 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"only mixed-case suffixes", {{"a.Bundle", base}, {"b.JSBUNDLE", base}}, std::nullopt},
         DirectoryCase{"name exactly .bundle", {{".bundle", base}}, ".bundle"},
         DirectoryCase{
-            "hidden names count", {{".hidden.bundle", base + 1s}, {"shown.bundle", base}}, ".hidden.bundle"},
+            "hidden names count", {{".hidden.bundle", after(1s)}, {"shown.bundle", base}}, ".hidden.bundle"},
         DirectoryCase{"a directory counts",
-                      {{"x.bundle", base}, {"y.bundle", base + 1s, Entry::directory}},
+                      {{"x.bundle", base}, {"y.bundle", after(1s), Entry::directory}},
                       "y.bundle"},
         DirectoryCase{"the listing does not recurse",
                       {{"sub", base, Entry::directory},
-                       {"sub/deeper.bundle", base + 9s},
-                       {"x.bundle", base + 1s, Entry::directory},
-                       {"x.bundle/inner.bundle", base + 9s},
+                       {"sub/deeper.bundle", after(9s)},
+                       {"x.bundle", after(1s), Entry::directory},
+                       {"x.bundle/inner.bundle", after(9s)},
                        {"top.bundle", base}},
                       "x.bundle"},
         DirectoryCase{"a link is judged by itself",
-                      {{"dangling.bundle", base + 1s, Entry::link}, {"x.bundle", base}},
+                      {{"dangling.bundle", after(1s), Entry::link}, {"x.bundle", base}},
                       "dangling.bundle"},
         DirectoryCase{
-            "a fraction of a second", {{"a.bundle", base + 300ms}, {"b.bundle", base + 700ms}}, "b.bundle"},
-        DirectoryCase{"one nanosecond", {{"b.bundle", base + 1ns}, {"a.bundle", base}}, "b.bundle"},
+            "a fraction of a second", {{"a.bundle", after(300ms)}, {"b.bundle", after(700ms)}}, "b.bundle"},
+        DirectoryCase{"one nanosecond", {{"b.bundle", after(1ns)}, {"a.bundle", base}}, "b.bundle"},
+        DirectoryCase{
+            "a date after 2262", {{"old.bundle", base}, {"new.bundle", Date(start2264)}}, "new.bundle"},
+        DirectoryCase{"one nanosecond in 2446",
+                      {{"b.bundle", Date(start2446, 2ns)}, {"a.bundle", Date(start2446, 1ns)}},
+                      "b.bundle"},
+        DirectoryCase{"before 1970 and after",
+                      {{"1960.bundle", Date(-315'619'200s)},
+                       {"1969.bundle", Date(-1s, 999'999'999ns)},
+                       {"1970.bundle", Date(0s)}},
+                      "1970.bundle"},
         DirectoryCase{"names with spaces and odd bytes",
-                      {{"with space.bundle", base}, {"caf\xe9\xff.bundle", base + 1s}},
+                      {{"with space.bundle", base}, {"caf\xe9\xff.bundle", after(1s)}},
                       "caf\xe9\xff.bundle"},
-        DirectoryCase{"a 255-byte name", {{longName, base + 1s}, {"short.bundle", base}}, longName},
+        DirectoryCase{"a 255-byte name", {{longName, after(1s)}, {"short.bundle", base}}, longName},
         DirectoryCase{"an empty directory", {}, std::nullopt}),
     caseName);
 
@@ -234,7 +253,7 @@ TEST_F(LaunchBundleSelectionTest, AnEntryRemovedAfterTheListingIsSkipped) {
             return names;
         }
     };
-    file("gone.bundle", base + 10s);
+    file("gone.bundle", after(10s));
     file("kept.bundle", base);
     auto racing = std::make_shared<Racing>();
     racing->doomed = updates.pathOf("gone.bundle");
@@ -275,7 +294,7 @@ FakeCase manyEqualDates() {
     for (int i = 0; i < 24; ++i) {
         const std::string name = "tie" + std::to_string(i) + ".bundle";
         tie.listing.push_back(name);
-        tie.attributes[name] = dated(base + 1s);
+        tie.attributes[name] = dated(after(1s));
     }
     tie.expected = tie.listing[1];
     tie.reads = tie.listing;
@@ -309,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"a.bundle", "b.bundle", "c.bundle", "d.jsbundle"}},
         FakeCase{"the second pass only when the first finds nothing",
                  {"x.jsbundle", "a.bundle"},
-                 {{"x.jsbundle", dated(base + 1s)}, {"a.bundle", dated(base)}},
+                 {{"x.jsbundle", dated(after(1s))}, {"a.bundle", dated(base)}},
                  "a.bundle",
                  {"a.bundle"}},
         FakeCase{
@@ -320,7 +339,7 @@ TEST_F(LaunchBundleSelectionTest, EachRequestLooksAgain) {
     file("first.bundle", base);
     useUpdatesDirectory();
     EXPECT_EQ(chosen(), "first.bundle");
-    file("second.bundle", base + 1s);
+    file("second.bundle", after(1s));
     EXPECT_EQ(chosen(), "second.bundle");
 }
 

@@ -22,6 +22,15 @@ void fill(FileError* error, int code, const std::string& path) {
         *error = FileError{code, path + ": " + std::strerror(code)};
 }
 
+// The path for a system call, or null with `error` filled when it holds a NUL: the call would take the path
+// as ending there and reach another file.
+const char* systemPath(const std::string& path, FileError* error) {
+    if (path.find('\0') == std::string::npos)
+        return path.c_str();
+    fill(error, ENOENT, path);
+    return nullptr;
+}
+
 // Storage of the last listing that ended on this thread.
 struct SpareStorage {
     std::string names;
@@ -79,7 +88,10 @@ void FileManager::setDefaultManager(std::shared_ptr<FileManager> manager) {
 
 std::optional<DirectoryListing> FileManager::contentsOfDirectoryAtPath(const std::string& path,
                                                                        FileError* error) const {
-    DIR* directory = ::opendir(path.c_str());
+    const char* systemName = systemPath(path, error);
+    if (!systemName)
+        return std::nullopt;
+    DIR* directory = ::opendir(systemName);
     if (!directory) {
         fill(error, errno, path);
         return std::nullopt;
@@ -102,15 +114,18 @@ std::optional<DirectoryListing> FileManager::contentsOfDirectoryAtPath(const std
 
 std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path,
                                                                   FileError* error) const {
+    const char* systemName = systemPath(path, error);
+    if (!systemName)
+        return std::nullopt;
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) {
+    if (::lstat(systemName, &status) != 0) {
         fill(error, errno, path);
         return std::nullopt;
     }
-    const auto modified =
-        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    const Date modified(std::chrono::seconds(status.st_mtim.tv_sec),
+                        std::chrono::nanoseconds(status.st_mtim.tv_nsec));
     return FileAttributes{
-        {NSFileModificationDate, Date(modified)},
+        {NSFileModificationDate, modified},
         {NSFileSize, static_cast<std::uint64_t>(status.st_size)},
     };
 }

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/date.h"
 
+#include <limits.h> // NAME_MAX
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -18,9 +20,13 @@
 
 namespace foundation {
 
-// Attribute keys.
+// Attribute keys, and all of them.
 inline constexpr const char* NSFileModificationDate = "NSFileModificationDate";
 inline constexpr const char* NSFileSize = "NSFileSize";
+inline constexpr std::array fileAttributeKeys{NSFileModificationDate, NSFileSize};
+
+// The most bytes a name within a directory can have.
+inline constexpr std::size_t longestFileName = NAME_MAX;
 
 using FileAttributeValue = std::variant<Date, std::uint64_t, std::string>;
 
@@ -29,7 +35,7 @@ using FileAttributeValue = std::variant<Date, std::uint64_t, std::string>;
 class FileAttributes {
   public:
     using Entry = std::pair<const char*, FileAttributeValue>;
-    static constexpr std::size_t capacity = 2; // one entry for each key
+    static constexpr std::size_t capacity = fileAttributeKeys.size();
 
     FileAttributes() = default;
     // Throws std::invalid_argument for a key given twice or more keys than there are.
@@ -109,7 +115,7 @@ class FileManager {
 
     // The names of the directory's immediate entries in the order the file system gives them, hidden names
     // included, "." and ".." left out. Nothing, and `error` filled when given, if the directory cannot be
-    // listed.
+    // listed. A path that holds a NUL names no file (ENOENT), here and below.
     virtual std::optional<DirectoryListing> contentsOfDirectoryAtPath(const std::string& path,
                                                                       FileError* error) const;
     // The item's attributes, of the item itself when it is a symbolic link: NSFileModificationDate (a Date)

@@ -43,11 +43,9 @@ std::string TemporaryDirectory::makeSymbolicLink(const std::string& name, const 
     return path;
 }
 
-void TemporaryDirectory::setModificationTime(const std::string& name,
-                                             std::chrono::nanoseconds sinceEpoch) const {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
-    const timespec time{static_cast<time_t>(seconds.count()),
-                        static_cast<long>((sinceEpoch - seconds).count())};
+void TemporaryDirectory::setModificationTime(const std::string& name, foundation::Date modified) const {
+    const timespec time{static_cast<time_t>(modified.secondsSince1970().count()),
+                        static_cast<long>(modified.nanoseconds().count())};
     const timespec times[2] = {time, time};
     if (::utimensat(AT_FDCWD, pathOf(name).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         throw std::runtime_error("cannot set the time of " + name);

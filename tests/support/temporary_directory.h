@@ -2,7 +2,8 @@
 // Files in it can be given exact modification times. Test thread.
 #pragma once
 
-#include <chrono>
+#include "platform/foundation/date.h"
+
 #include <string>
 
 namespace test {
@@ -21,8 +22,8 @@ class TemporaryDirectory {
     std::string writeFile(const std::string& name, const std::string& contents) const;
     std::string makeDirectory(const std::string& name) const;
     std::string makeSymbolicLink(const std::string& name, const std::string& target) const;
-    // Sets the entry's modification time (of the link itself for a symbolic link), since the epoch.
-    void setModificationTime(const std::string& name, std::chrono::nanoseconds sinceEpoch) const;
+    // Sets the entry's modification time (of the link itself for a symbolic link).
+    void setModificationTime(const std::string& name, foundation::Date modified) const;
 
   private:
     std::string path_;
