@@ -27,6 +27,9 @@
 
 class AudioPlayerView final : public ui::View {
   public:
+    // The most retries in a run of failed loads; after that many the view gives up.
+    static constexpr std::int64_t maxRetries = 10;
+
     // Builds the controls and their layout and starts observing outside events.
     static std::shared_ptr<AudioPlayerView> create(ui::Rect frame);
     // Releases the player and its observers, ends every registration and hands the audio session back.
@@ -94,7 +97,6 @@ class AudioPlayerView final : public ui::View {
     void stopIfNotSelf(const foundation::Notification& notification);
     void handleInterruptionWithNotification(const foundation::Notification& notification);
     void handleRouteChangeWithNotification(const foundation::Notification& notification);
-    void handleEnterBackground();
     // A pause that does not come from the view's own button.
     void pauseFromOutside();
     bool holdsLivePlayer() const;
@@ -113,7 +115,6 @@ class AudioPlayerView final : public ui::View {
     std::shared_ptr<media::AudioSession> audioSession_;
     media::Time lastPlaybackTime_ = media::Time::zero();
     std::int64_t retryCount_ = 0;
-    static constexpr std::int64_t maxRetries = 10;
     std::shared_ptr<foundation::Timer> assetLoadRetryTimer_; // nothing starts one; teardown invalidates it
     std::optional<media::StatusObservation> playerItemStatusObserver_;
     std::shared_ptr<ui::Button> playButton_;

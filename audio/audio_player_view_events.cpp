@@ -44,7 +44,7 @@ void AudioPlayerView::addNotificationObservers() {
     observe(media::AVAudioSessionRouteChangeNotification, nullptr,
             &AudioPlayerView::handleRouteChangeWithNotification);
     observe(ui::UIApplicationDidEnterBackgroundNotification, nullptr,
-            [](AudioPlayerView& view, const foundation::Notification&) { view.handleEnterBackground(); });
+            [](AudioPlayerView& view, const foundation::Notification&) { view.pauseFromOutside(); });
     observe(StopOtherAudioPlayers, nullptr, &AudioPlayerView::stopIfNotSelf);
 }
 
@@ -77,10 +77,6 @@ void AudioPlayerView::handleRouteChangeWithNotification(const foundation::Notifi
     if (unsignedEntry(notification, media::AVAudioSessionRouteChangeReasonKey) ==
         routeChangeOldDeviceUnavailable)
         pauseFromOutside();
-}
-
-void AudioPlayerView::handleEnterBackground() {
-    pauseFromOutside();
 }
 
 void AudioPlayerView::pauseFromOutside() {

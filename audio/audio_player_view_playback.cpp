@@ -38,6 +38,9 @@ void AudioPlayerView::togglePlayback() {
 }
 
 void AudioPlayerView::pausePlayback() {
+    // Without a player there is nothing to pause, and the intent to play stays. That is the case while a
+    // retry is pending: the view shows the failed state with the play image, so a tap then asks to play, and
+    // the retry that follows carries that out. (Pauses from outside drop the intent themselves.)
     if (!player_)
         return;
     lastPlaybackTime_ = player_->currentTime();

@@ -78,22 +78,8 @@ const Before befores[] = {
          audio.tap(view);
      },
      Outcome::paused},
-    {"WaitingToRetry",
-     [](AudioFixture& audio, AudioPlayerView& view) {
-         audio.tap(view);
-         audio.fail(view);
-     },
-     Outcome::stopsWaiting},
-    {"FailedAfterGivingUp",
-     [](AudioFixture& audio, AudioPlayerView& view) {
-         audio.tap(view);
-         for (int failure = 0; failure < 10; ++failure) {
-             audio.fail(view);
-             audio.env.advance(1.0);
-         }
-         audio.fail(view);
-     },
-     Outcome::paused},
+    {"WaitingToRetry", &AudioFixture::waitToRetry, Outcome::stopsWaiting},
+    {"FailedAfterGivingUp", &AudioFixture::giveUp, Outcome::paused},
 };
 
 using AudioPlayerPauseEventTest = AudioCaseTest<std::tuple<Before, PauseEvent>>;
@@ -281,25 +267,9 @@ TEST_P(AudioPlayerResumeTest, AViewThatCannotPlayIsLeftUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Views, AudioPlayerResumeTest,
                          ::testing::Values(ResumeCase{"NeverLoaded", [](AudioFixture&, AudioPlayerView&) {}},
-                                           ResumeCase{"WaitingToRetry",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.tap(view);
-                                                          audio.fail(view);
-                                                      }},
-                                           ResumeCase{"FailedAfterGivingUp",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.tap(view);
-                                                          for (int failure = 0; failure < 10; ++failure) {
-                                                              audio.fail(view);
-                                                              audio.env.advance(1.0);
-                                                          }
-                                                          audio.fail(view);
-                                                      }},
-                                           ResumeCase{"AfterTheEndOfTheItem",
-                                                      [](AudioFixture& audio, AudioPlayerView& view) {
-                                                          audio.play(view, Time::make(1, 1));
-                                                          audio.env.advance(1.0);
-                                                      }}),
+                                           ResumeCase{"WaitingToRetry", &AudioFixture::waitToRetry},
+                                           ResumeCase{"FailedAfterGivingUp", &AudioFixture::giveUp},
+                                           ResumeCase{"AfterTheEndOfTheItem", &AudioFixture::playToTheEnd}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioPlayerEventsTest, TheEndOfAnInterruptionResumesAViewPausedByIt) {
@@ -394,12 +364,12 @@ TEST_F(AudioPlayerEventsTest, ComingBackFromTheBackgroundResumesNothing) {
 TEST_F(AudioPlayerEventsTest, TeardownOfANeverLoadedViewTouchesNoSession) {
     auto view = audio.makeView();
     const void* key = view.get();
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(key), 4u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().registrationCount(key), 4u);
     audio.env.trace.clear();
 
     view.reset();
 
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(key), 0u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().registrationCount(key), 0u);
     EXPECT_TRUE(audio.env.trace.lines().empty());
     EXPECT_TRUE(audio.posts().empty());
     EXPECT_TRUE(audio.env.console.lines().empty());
@@ -412,7 +382,7 @@ TEST_F(AudioPlayerEventsTest, TeardownOfAPlayingViewReleasesEverythingAndHandsTh
     audio.tap(*view);
     audio.play(*view); // a second load: a second end-of-item registration
     const void* key = view.get();
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(key), 6u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().registrationCount(key), 6u);
     std::weak_ptr<media::Player> player = view->player();
     const auto item = view->playerItem();
     const auto bar = view->progressBar();
@@ -429,7 +399,7 @@ TEST_F(AudioPlayerEventsTest, TeardownOfAPlayingViewReleasesEverythingAndHandsTh
                                         "mode=AVAudioSessionModeDefault options=0"}));
     EXPECT_TRUE(player.expired());
     EXPECT_EQ(bar->progress(), 0.0f);
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(key), 0u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().registrationCount(key), 0u);
     EXPECT_FALSE(audio.session().isActive());
     EXPECT_EQ(audio.session().category(), media::AVAudioSessionCategoryAmbient);
     EXPECT_TRUE(audio.posts().empty());

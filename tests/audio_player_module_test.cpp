@@ -57,8 +57,8 @@ TEST_F(AudioPlayerRuntimeTest, EachRequestMakesANewViewWithAZeroFrame) {
     EXPECT_NE(first, second);
     EXPECT_EQ(first->frame(), ui::Rect{});
     EXPECT_NE(first->playButton(), second->playButton());
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(first.get()), 4u);
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(second.get()), 4u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().registrationCount(first.get()), 4u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().registrationCount(second.get()), 4u);
     EXPECT_FALSE(bridge->createView("AudioPlayerViewManager"));
 }
 
@@ -122,8 +122,7 @@ TEST_F(AudioPlayerRuntimeTest, StopAllLeavesALoadingViewPausedWhenItsItemBecomes
 
 TEST_F(AudioPlayerRuntimeTest, StopAllCancelsTheRetryOfAViewWaitingForIt) {
     auto view = audio.makeView();
-    audio.tap(*view);
-    audio.fail(*view);
+    audio.waitToRetry(*view);
     audio.clearPosts();
     bridge->callMethod("AudioPlayerModule", "stopAll", Value::array(), nullptr);
     audio.env.settle();

@@ -157,16 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoSeekCase{"Idle", [](AudioFixture&, AudioPlayerView&) {}},
         NoSeekCase{"Loading", [](AudioFixture& audio, AudioPlayerView& view) { audio.tap(view); }},
-        NoSeekCase{"WaitingToRetry",
-                   [](AudioFixture& audio, AudioPlayerView& view) {
-                       audio.tap(view);
-                       audio.fail(view);
-                   }},
-        NoSeekCase{"AfterTheEnd",
-                   [](AudioFixture& audio, AudioPlayerView& view) {
-                       audio.play(view, Time::make(1, 1));
-                       audio.env.advance(1.0);
-                   }},
+        NoSeekCase{"WaitingToRetry", &AudioFixture::waitToRetry},
+        NoSeekCase{"AfterTheEnd", &AudioFixture::playToTheEnd},
         NoSeekCase{"IndefiniteDuration",
                    [](AudioFixture& audio, AudioPlayerView& view) { audio.play(view, Time::indefinite()); }},
         // A seek to infinity would never finish, leaving the player paused for good while the view shows

@@ -305,8 +305,7 @@ TEST_F(AudioPlayerViewTest, ATapLoadsAndReadinessAnnouncesBeforePlaying) {
 
 TEST_F(AudioPlayerViewTest, ReadinessAfterAPauseDuringLoadingKeepsTheViewPaused) {
     auto view = audio.makeView();
-    audio.tap(*view);
-    audio.fail(*view);
+    audio.waitToRetry(*view);
     audio.env.advance(1.0); // the retried load
     ASSERT_EQ(view->retryCount(), 1);
     audio.enterBackground(); // a pause while loading (the button is hidden then)
@@ -578,7 +577,7 @@ TEST_F(AudioPlayerViewTest, ASourceThatAlwaysFailsIsLoadedElevenTimesThenTheView
     auto view = audio.makeView();
     audio.tap(*view);
 
-    for (int failure = 1; failure <= 10; ++failure) {
+    for (std::int64_t failure = 1; failure <= AudioPlayerView::maxRetries; ++failure) {
         SCOPED_TRACE(failure);
         audio.fail(*view);
         EXPECT_EQ(view->state().name(), "failed");
@@ -642,8 +641,7 @@ TEST_F(AudioPlayerViewTest, ReadinessResetsTheRetries) {
 
 TEST_F(AudioPlayerViewTest, ATapWhileWaitingForARetryChangesNothing) {
     auto view = audio.makeView();
-    audio.tap(*view);
-    audio.fail(*view);
+    audio.waitToRetry(*view);
 
     audio.tap(*view);
     EXPECT_TRUE(view->isPlaying());
@@ -679,11 +677,7 @@ TEST_P(AudioPlayerPendingTest, PendingWorkFindsNoViewAndDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Work, AudioPlayerPendingTest,
-    ::testing::Values(PendingCase{"Retry",
-                                  [](AudioFixture& audio, AudioPlayerView& view) {
-                                      audio.tap(view);
-                                      audio.fail(view);
-                                  }},
+    ::testing::Values(PendingCase{"Retry", &AudioFixture::waitToRetry},
                       PendingCase{"StatusHop",
                                   [](AudioFixture& audio, AudioPlayerView& view) {
                                       audio.tap(view);

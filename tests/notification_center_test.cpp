@@ -91,9 +91,9 @@ TEST_F(NotificationCenterOrderTest, RemovingSomeObserversKeepsTheOthersAndTheirO
     observe(1, "N");                // back again, now the last registered
     EXPECT_EQ(post("N", sender), (std::vector<int>{3, 5, 11, 13, 15, 17, 1}));
     EXPECT_EQ(post("M"), (std::vector<int>{3, 5, 11, 13, 15, 17}));
-    EXPECT_EQ(center.observerCount(key(1)), 1u);
-    EXPECT_EQ(center.observerCount(key(3)), 2u);
-    EXPECT_EQ(center.observerCount(key(9)), 0u);
+    EXPECT_EQ(center.registrationCount(key(1)), 1u);
+    EXPECT_EQ(center.registrationCount(key(3)), 2u);
+    EXPECT_EQ(center.registrationCount(key(9)), 0u);
 }
 
 // Handlers that change the registrations while the post is under way.
@@ -125,7 +125,7 @@ TEST_F(NotificationCenterOrderTest, APostSkipsObserversRemovedOrDestroyedOnTheWa
 
     EXPECT_EQ(post("N", sender), (std::vector<int>{1, 2, 6}));
     EXPECT_EQ(post("N", sender), (std::vector<int>{1, 2, 6, 5}));
-    EXPECT_EQ(center.observerCount(key(3)), 0u);
+    EXPECT_EQ(center.registrationCount(key(3)), 0u);
 }
 
 } // namespace

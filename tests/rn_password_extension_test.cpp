@@ -145,7 +145,7 @@ TEST_F(RNPasswordExtensionTest, TheExtensionIsAskedOnTheMainThreadAfterTheCallHa
 }
 
 TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewControllerAtTheTimeOfTheCall) {
-    auto presentedFrom = [this] { return extension->requests().back().viewController; };
+    auto presentedFrom = [this] { return extension->requests().back().viewController.lock(); };
     findLogin("https://example.com");
     EXPECT_EQ(presentedFrom(), nullptr); // no key window
 
@@ -171,6 +171,18 @@ TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewController
     EXPECT_EQ(runtime::presentedViewController(), sheet);
     root->dismissViewController();
     EXPECT_EQ(runtime::presentedViewController(), root);
+}
+
+TEST_F(RNPasswordExtensionTest, TheExtensionRecordsTheViewControllerWithoutKeepingItAlive) {
+    auto root = showRootViewController();
+    findLogin("https://example.com");
+    EXPECT_EQ(extension->requests().back().viewController.lock(), root);
+
+    const std::weak_ptr<ui::ViewController> shown = root;
+    root.reset();
+    windows.clear(); // the window and its root view controller go
+    EXPECT_TRUE(shown.expired());
+    EXPECT_TRUE(extension->requests().back().viewController.expired());
 }
 
 TEST_F(RNPasswordExtensionTest, CallsWithMissingOrExtraArgumentsAnswerOneErrorObject) {

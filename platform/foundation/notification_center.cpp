@@ -135,7 +135,7 @@ void NotificationCenter::post(const std::string& name, ObjectPtr object, std::op
             registration->handler(notification);
 }
 
-std::size_t NotificationCenter::observerCount(ObserverKey observer) const {
+std::size_t NotificationCenter::registrationCount(ObserverKey observer) const {
     std::lock_guard lock(mutex_);
     const auto found = byObserver_.find(observer);
     return found == byObserver_.end() ? 0 : found->second.size();

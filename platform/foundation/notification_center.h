@@ -1,7 +1,11 @@
 // In-process notifications: observers registered by name (and optionally one sender), posts delivered
 // synchronously on the posting thread, in registration order. Registrations are indexed by observer and by
 // name and sender, so that removing an observer costs what it removes and a post what it delivers.
-// Thread-safe; observers may be added, removed or destroyed during a post.
+// Thread-safe. On the posting thread, a handler may add, remove or destroy observers: a registration removed
+// before the post reaches it is skipped. Across threads, removeObserver() ensures only that posts made after
+// it returns do not reach the removed registrations: a post under way on another thread may be about to call
+// one's handler, or be running it, and so call it after removeObserver() has returned. Handlers therefore
+// hold only weak references to what they touch, and do nothing once those are gone.
 #pragma once
 
 #include "platform/foundation/object.h"
@@ -37,12 +41,13 @@ class NotificationCenter {
     // With a sender, only that object's posts reach the handler; a released sender matches nothing.
     void addObserver(ObserverKey observer, std::string name, const ObjectPtr& sender, Handler handler);
     // Ends every registration of the observer: no post made after it returns reaches them, and a post under
-    // way skips those it has not reached yet.
+    // way on the calling thread skips those it has not reached yet (on another thread, see above).
     void removeObserver(ObserverKey observer);
     void post(const std::string& name, ObjectPtr object = nullptr,
               std::optional<Value> userInfo = std::nullopt);
 
-    std::size_t observerCount(ObserverKey observer) const;
+    // The observer's registrations: one for each addObserver() since its last removal.
+    std::size_t registrationCount(ObserverKey observer) const;
 
   private:
     struct NameEntry;

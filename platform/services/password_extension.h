@@ -1,7 +1,7 @@
 // The password manager's app extension: says whether it is installed and looks up a stored login for a URL,
 // answering once its interface is done, on a later turn of the main queue or on the queue it is told to use.
-// Keeps the requests it receives, for tests to read. The shared instance can be replaced (tests). Any thread;
-// the settings come from the device or a test.
+// Keeps the requests it receives, for tests to read, holding no view controller alive. The shared instance
+// can be replaced (tests). Any thread; the settings come from the device or a test.
 #pragma once
 
 #include "platform/foundation/main_queue.h"
@@ -34,7 +34,7 @@ class PasswordExtension {
     // What one find-login request was handed, and where it was made.
     struct Request {
         std::string urlString;
-        std::shared_ptr<ui::ViewController> viewController;
+        std::weak_ptr<ui::ViewController> viewController; // expires with the view controller
         bool withSender = false;
         bool onMainThread = false;
     };
@@ -47,7 +47,7 @@ class PasswordExtension {
     // Shows the extension over `viewController` (may be none) and answers through `completion`, posted to the
     // completion queue: the login stored for the URL (with the error set alongside it, if any), the
     // user-cancelled error when it holds none, or the cannot-reach error when the extension is not installed.
-    // `sender` is not used.
+    // Of `sender`, only whether one was given is recorded.
     void findLoginForURLString(const std::string& urlString,
                                const std::shared_ptr<ui::ViewController>& viewController,
                                const std::shared_ptr<foundation::Object>& sender, LoginCompletion completion);

@@ -4,21 +4,44 @@
 #include "platform/foundation/serial_queue.h"
 #include "platform/ui/application_notifications.h"
 
+#include <cstdint>
+
 namespace test {
+
+PostRecorder::PostRecorder() {
+    for (const char* name : {StopOtherAudioPlayers, AudioLoadingFailed})
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            this, name, nullptr,
+            [weak = std::weak_ptr<Record>(record_)](const foundation::Notification& notification) {
+                const auto record = weak.lock();
+                if (!record)
+                    return;
+                std::lock_guard lock(record->mutex);
+                record->posts.push_back(
+                    {notification.name, notification.object.get(), notification.userInfo});
+            });
+}
+
+PostRecorder::~PostRecorder() {
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::vector<Post> PostRecorder::posts() const {
+    std::lock_guard lock(record_->mutex);
+    return record_->posts;
+}
+
+void PostRecorder::clear() {
+    std::lock_guard lock(record_->mutex);
+    record_->posts.clear();
+}
 
 AudioFixture::AudioFixture() {
     media::Backend::install(backend);
     media::AudioSession::resetSharedInstance();
-    for (const char* name : {StopOtherAudioPlayers, AudioLoadingFailed})
-        foundation::NotificationCenter::defaultCenter().addObserver(
-            this, name, nullptr, [this](const foundation::Notification& notification) {
-                std::lock_guard lock(mutex_);
-                posts_.push_back({notification.name, notification.object.get(), notification.userInfo});
-            });
 }
 
 AudioFixture::~AudioFixture() {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this);
     media::AudioSession::resetSharedInstance();
     media::Backend::install(nullptr);
 }
@@ -52,6 +75,25 @@ void AudioFixture::play(AudioPlayerView& view, media::Time duration) {
     ready(view, duration);
 }
 
+void AudioFixture::waitToRetry(AudioPlayerView& view) {
+    tap(view);
+    fail(view);
+}
+
+void AudioFixture::giveUp(AudioPlayerView& view) {
+    tap(view);
+    for (std::int64_t retry = 0; retry < AudioPlayerView::maxRetries; ++retry) {
+        fail(view);
+        env.advance(1.0);
+    }
+    fail(view);
+}
+
+void AudioFixture::playToTheEnd(AudioPlayerView& view) {
+    play(view, media::Time::make(1, 1));
+    env.advance(1.0);
+}
+
 void AudioFixture::enterBackground() {
     foundation::NotificationCenter::defaultCenter().post(ui::UIApplicationDidEnterBackgroundNotification);
     env.settle();
@@ -78,8 +120,7 @@ std::vector<std::string> AudioFixture::sessionCalls() const {
 }
 
 std::vector<Post> AudioFixture::posts() const {
-    std::lock_guard lock(mutex_);
-    return posts_;
+    return recorder_.posts();
 }
 
 std::vector<Post> AudioFixture::posts(const std::string& name) const {
@@ -91,8 +132,7 @@ std::vector<Post> AudioFixture::posts(const std::string& name) const {
 }
 
 void AudioFixture::clearPosts() {
-    std::lock_guard lock(mutex_);
-    posts_.clear();
+    recorder_.clear();
 }
 
 AudioRuntimeTest::~AudioRuntimeTest() {

@@ -1,7 +1,7 @@
 // Fixture of the audio player tests: the test environment with a scripted media backend and a fresh audio
-// session, views made as the view manager makes them, and a record of every StopOtherAudioPlayers and
-// AudioLoadingFailed post; also the same with a runtime bridge that calls the audio modules. Test thread;
-// the record is thread-safe.
+// session, views made as the view manager makes them and brought into the states the tests start from, and
+// a record of every StopOtherAudioPlayers and AudioLoadingFailed post; also the same with a runtime bridge
+// that calls the audio modules. Test thread; the post recorder is thread-safe.
 #pragma once
 
 #include "audio/audio_player_view.h"
@@ -25,6 +25,28 @@ struct Post {
     std::optional<foundation::Value> userInfo;
 };
 
+// Records the StopOtherAudioPlayers and AudioLoadingFailed posts of the default centre from its construction
+// to its destruction. Any thread. The handlers hold the record weakly: a post under way on another thread can
+// still call them after the recorder has gone.
+class PostRecorder {
+  public:
+    PostRecorder();
+    ~PostRecorder();
+    PostRecorder(const PostRecorder&) = delete;
+    PostRecorder& operator=(const PostRecorder&) = delete;
+
+    std::vector<Post> posts() const;
+    void clear();
+
+  private:
+    struct Record {
+        std::mutex mutex;
+        std::vector<Post> posts;
+    };
+
+    std::shared_ptr<Record> record_ = std::make_shared<Record>();
+};
+
 class AudioFixture {
   public:
     static constexpr const char* sourceURL = "https://example.com/song.mp3";
@@ -43,6 +65,12 @@ class AudioFixture {
     void fail(AudioPlayerView& view);
     // A tap and a ready item: the view plays.
     void play(AudioPlayerView& view, media::Time duration = media::Time::make(60, 1));
+    // From a new view: a tap and a failed item; the view waits the second before its first retry.
+    void waitToRetry(AudioPlayerView& view);
+    // From a new view: a tap and every load failing until the view gives up, keeping the last player.
+    void giveUp(AudioPlayerView& view);
+    // From a new view: it plays a one-second item to the end, which drops the player.
+    void playToTheEnd(AudioPlayerView& view);
     // The application enters the background: a pause event that also reaches a view whose button is hidden.
     void enterBackground();
     // A tap on the progress area at `x`, in the area's own points.
@@ -62,8 +90,7 @@ class AudioFixture {
     std::shared_ptr<media::ScriptedBackend> backend = std::make_shared<media::ScriptedBackend>();
 
   private:
-    mutable std::mutex mutex_;
-    std::vector<Post> posts_;
+    PostRecorder recorder_; // after `env`, which gives the process a fresh default centre
 };
 
 // The audio fixture and a bridge whose modules the runtime calls on their own queues; the bridge goes, and

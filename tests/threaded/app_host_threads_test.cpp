@@ -76,7 +76,7 @@ TEST_F(PasswordExtensionThreadsTest, TheCallbackRunsOnTheThreadWhereTheExtension
     EXPECT_EQ(answers[0][1]["username"], "ann");
 }
 
-TEST(AppHostThreadsTest, ForegroundNotificationsArePresentedWith27OnTheCallingThread) {
+TEST(AppHostThreadsTest, ForegroundNotificationsArePresentedAsBannerListSoundAndBadgeOnTheCallingThread) {
     test::Environment env;
     auto delegate = std::make_shared<AppDelegate>();
     std::optional<services::NotificationPresentationOptions> options;
@@ -90,7 +90,7 @@ TEST(AppHostThreadsTest, ForegroundNotificationsArePresentedWith27OnTheCallingTh
         EXPECT_EQ(answeredOn, std::this_thread::get_id());
     });
     caller.join();
-    EXPECT_EQ(options, 27u);
+    EXPECT_EQ(options, 27u); // banner 16, list 8, sound 2, badge 1
     EXPECT_EQ(*options & services::presentationOptions::alert, 0u);
     EXPECT_TRUE(env.trace.lines().empty());
 }

@@ -1,6 +1,7 @@
 // Audio player views receiving outside notifications and seek completions on a second thread: the view work
 // reaches the main thread, and every other view has paused before the view that starts plays. And stopAll
-// from the runtime's thread through the module's queue to the main queue.
+// from the runtime's thread through the module's queue to the main queue; and the tests' post recorders
+// going while another thread posts.
 #include "audio/audio_player_notifications.h"
 #include "audio/audio_player_view.h"
 #include "platform/foundation/console.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -186,6 +189,25 @@ TEST_F(AudioPlayerStopAllThreadsTest, StopAllPostsOnceOnTheMainQueueWithNoSender
     EXPECT_EQ(second->state(), PlayerState::paused()); // the latest to start is no exception
     EXPECT_EQ(idle->state(), PlayerState::idle());
     foundation::NotificationCenter::defaultCenter().removeObserver(&postedOn);
+}
+
+// ThreadSanitizer and AddressSanitizer are the judges: a post under way on the other thread can still call a
+// recorder's handler after the recorder has removed its registrations and gone.
+TEST(AudioPlayerThreadsRecorderTest, RecordersComeAndGoWhileAnotherThreadPosts) {
+    test::Environment env;
+    std::atomic<bool> stop{false};
+    std::thread poster([&stop] {
+        while (!stop)
+            foundation::NotificationCenter::defaultCenter().post(StopOtherAudioPlayers);
+    });
+    for (int round = 0; round < 2000; ++round) {
+        auto recorder = std::make_unique<test::PostRecorder>();
+        while (recorder->posts().empty()) // the other thread is posting to it
+            std::this_thread::yield();
+        recorder.reset();
+    }
+    stop = true;
+    poster.join();
 }
 
 } // namespace

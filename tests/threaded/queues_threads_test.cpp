@@ -48,7 +48,7 @@ TEST(QueueThreadsTest, ObserversComeAndGoWhileAnotherThreadPosts) {
     }
     stop = true;
     poster.join();
-    EXPECT_EQ(center.observerCount(nullptr), 0u);
+    EXPECT_EQ(center.registrationCount(nullptr), 0u);
 }
 
 } // namespace
