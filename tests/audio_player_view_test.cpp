@@ -533,7 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProgressCase {
     const char* name;
     Time duration;
-    float expected; // after 3 s of playback; `untouched` when the bar keeps its value
+    float expected;          // after 3 s of playback; `untouched` when the bar keeps its value
+    bool endsAtOnce = false; // nothing to play: the item ends as it starts and the view goes idle
 };
 
 constexpr float untouched = 0.25f;
@@ -548,7 +549,7 @@ TEST_P(AudioPlayerProgressTest, ThePeriodicObserverSetsTheBarFromTimeOverDuratio
     audio.env.advance(3.0);
 
     EXPECT_FLOAT_EQ(view->progressBar()->progress(), GetParam().expected);
-    EXPECT_EQ(view->state(), PlayerState::playing());
+    EXPECT_EQ(view->state(), GetParam().endsAtOnce ? PlayerState::idle() : PlayerState::playing());
     EXPECT_EQ(view->lastPlaybackTime(), Time::zero());
 }
 
@@ -556,8 +557,8 @@ INSTANTIATE_TEST_SUITE_P(Durations, AudioPlayerProgressTest,
                          ::testing::Values(ProgressCase{"Sixty", Time::make(60, 1), 0.05f},
                                            ProgressCase{"Invalid", Time::invalid(), untouched},
                                            ProgressCase{"Indefinite", Time::indefinite(), untouched},
-                                           ProgressCase{"Zero", Time::make(0, 1), untouched},
-                                           ProgressCase{"Negative", Time::make(-5, 1), untouched},
+                                           ProgressCase{"Zero", Time::make(0, 1), untouched, true},
+                                           ProgressCase{"Negative", Time::make(-5, 1), untouched, true},
                                            ProgressCase{"Infinite", Time::positiveInfinity(), 0.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

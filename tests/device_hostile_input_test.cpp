@@ -108,25 +108,41 @@ TEST_F(DeviceHostileInputTest, JsonUpToTheDepthLimitIsCopiedAndPrinted) {
     expectErrors({nestedTooDeep("remote-notification", nested("{\"a\":", "1", "}", 257), "user info")});
 }
 
-TEST_F(DeviceHostileInputTest, TimesAndDurationsTheClockCannotHoldAreRefused) {
+TEST_F(DeviceHostileInputTest, NegativeTimesAndTimesPastTheDevicesLimitsAreRefused) {
     std::string waits = "launch\n";
     for (int i = 0; i < 300; ++i)
         waits += "wait 31622400\n";
     expectErrors({
         ErrorCase{"platform media-latency 1e10\nlaunch\n", 1,
-                  "media-latency goes beyond 31622400 seconds, more than the clock can hold"},
+                  "media-latency goes beyond 31622400 seconds, the device's limit for one duration"},
         ErrorCase{"platform media https://example.com/a.mp3 1e10\nlaunch\n", 1,
-                  "media duration goes beyond 31622400 seconds, more than the clock can hold"},
-        ErrorCase{"platform media https://example.com/a.mp3 -1e10\nlaunch\n", 1,
-                  "media duration goes beyond 31622400 seconds, more than the clock can hold"},
+                  "media duration goes beyond 31622400 seconds, the device's limit for one duration"},
         ErrorCase{"launch\nwait 31622401\n", 2,
-                  "wait goes beyond 31622400 seconds, more than the clock can hold"},
+                  "wait goes beyond 31622400 seconds, the device's limit for one duration"},
         // A hundred of the longest waits reach the clock's limit; the next is refused.
-        ErrorCase{waits, 102, "wait would take the clock past 3162240000 seconds, more than it can hold"},
+        ErrorCase{
+            waits, 102,
+            "wait would take the clock past 3162240000 seconds, the device's limit for a scenario's time "
+            "in all"},
+        ErrorCase{"platform media https://example.com/a.mp3 -5\nlaunch\n", 1,
+                  "media duration must not be negative"},
+        ErrorCase{"platform media-latency -1\nlaunch\n", 1, "media-latency must not be negative"},
+        ErrorCase{"launch\nwait -1\n", 2, "wait must not be negative"},
     });
     // The limits themselves are allowed.
-    expectRuns("platform media-latency 31622400\nplatform media https://example.com/a.mp3 -31622400\n"
+    expectRuns("platform media-latency 31622400\nplatform media https://example.com/a.mp3 31622400\n"
                "launch\nwait 31622400\n");
+}
+
+TEST_F(DeviceHostileInputTest, ALineThatWouldRunMoreTasksThanTheBoundIsRefused) {
+    // A playing item ticks ten times a second. Each line has a bound of its own: two waits whose ticks
+    // together pass it run, a single one that passes it is refused.
+    const std::string playing = "platform media https://example.com/a.mp3 31622400\nlaunch\nmount a\n"
+                                "prop a sourceURL \"https://example.com/a.mp3\"\ntap a\n";
+    expectErrors(
+        {ErrorCase{playing + "wait 600000\nwait 600000\nwait 1000001\n", 8,
+                   "the line would run more than 10000000 tasks on the main queue, the device's bound "
+                   "for one line"}});
 }
 
 TEST_F(DeviceHostileInputTest, AnEmptyPathOnTheCommandLineIsACommandLineError) {

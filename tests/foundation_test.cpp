@@ -35,6 +35,37 @@ TEST(MainQueueTest, DelayedWorkRunsInDeadlineOrderWhenTimeAdvances) {
     EXPECT_EQ(env.clock().now(), foundation::seconds(2));
 }
 
+TEST(MainQueueTest, ABudgetStopsARunBeforeTheFirstTaskPastIt) {
+    {
+        test::Environment env;
+        int fired = 0;
+        auto timer = foundation::Timer::scheduled(foundation::Duration::zero(), true, [&] { ++fired; });
+        std::size_t budget = 5;
+        EXPECT_FALSE(env.mainQueue().runDue(budget)); // the timer is due again at once, for ever
+        EXPECT_EQ(fired, 5);
+        EXPECT_EQ(budget, 0u);
+        timer->invalidate();
+    }
+    struct Case {
+        std::size_t budget;
+        bool finished;
+        int ran;
+        double clockSeconds; // at the end, or at the deadline of the task the budget stopped
+    };
+    for (const auto& c : {Case{3, true, 3, 5}, Case{2, false, 2, 3}, Case{0, false, 0, 1}}) {
+        SCOPED_TRACE(c.budget);
+        test::Environment env;
+        int ran = 0;
+        for (double at : {1, 2, 3})
+            env.mainQueue().postDelayed(foundation::seconds(at), [&] { ++ran; });
+        std::size_t budget = c.budget;
+        EXPECT_EQ(env.mainQueue().advance(foundation::seconds(5), budget), c.finished);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(budget, 0u);
+        EXPECT_EQ(env.clock().now(), foundation::seconds(c.clockSeconds));
+    }
+}
+
 TEST(ClockTest, SecondsSaturateWhereTheClockCannotCount) {
     using foundation::Duration;
     struct Case {

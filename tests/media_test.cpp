@@ -198,6 +198,25 @@ TEST_F(MediaTest, PositionAdvancesOnlyWhilePlayingAndReadyAndTheEndStopsThePlaye
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+TEST_F(MediaTest, AnItemWithNothingToPlayEndsAtZeroOnTheTurnAfterPlay) {
+    // 1e-300 s rounds to 0 at the item's timescale; a negative length leaves nothing to play either.
+    for (double seconds : {0.0, 1e-300, -5.0}) {
+        SCOPED_TRACE(seconds);
+        auto player = readyPlayer(seconds);
+        std::vector<double> ends;
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            this, media::AVPlayerItemDidPlayToEndTimeNotification, player->currentItem(),
+            [&](const foundation::Notification&) { ends.push_back(player->currentTime().seconds()); });
+        player->play();
+        EXPECT_TRUE(ends.empty());
+        env.settle();
+        EXPECT_EQ(ends, (std::vector<double>{0}));
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(media::Player::playingCount(), 0);
+        foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    }
+}
+
 TEST_F(MediaTest, SeeksCompleteOnALaterTurnAndMoveOnlyWhenFinished) {
     auto player = readyPlayer(60);
     std::vector<bool> completions;

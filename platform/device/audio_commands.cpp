@@ -273,12 +273,9 @@ void registerAudioCommands(CommandTable& table) {
             backend->declare(url, media::SourceOutcome::ready(
                                       media::Time::fromSeconds(args.seconds(1, "media duration"), 600)));
     });
-    table.addSetting("media-latency", [backend](Context& context, const Arguments& args) {
+    table.addSetting("media-latency", [backend](Context&, const Arguments& args) {
         args.expectCount(1);
-        const double latency = args.seconds(0, "media-latency");
-        if (latency < 0)
-            context.fail("media-latency must not be negative");
-        backend->setLatency(foundation::seconds(latency));
+        backend->setLatency(foundation::seconds(args.seconds(0, "media-latency")));
     });
     table.addSetting("seek", [](Context& context, const Arguments& args) {
         args.expectCount(1);

@@ -48,10 +48,12 @@ std::int64_t Arguments::integer(std::size_t i, const char* what) const {
 
 double Arguments::seconds(std::size_t i, const char* what) const {
     const double value = number(i, what);
-    if (std::abs(value) > maxDurationSeconds)
+    if (value < 0)
+        context_.fail(std::string(what) + " must not be negative");
+    if (value > maxDurationSeconds)
         context_.fail(std::string(what) + " goes beyond " +
                       std::to_string(static_cast<long>(maxDurationSeconds)) +
-                      " seconds, more than the clock can hold");
+                      " seconds, the device's limit for one duration");
     return value;
 }
 

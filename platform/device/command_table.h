@@ -25,7 +25,7 @@ class Arguments {
     const std::string& word(std::size_t i, const char* what) const;
     double number(std::size_t i, const char* what) const;
     std::int64_t integer(std::size_t i, const char* what) const;
-    // A number of seconds that the clock can hold: at most maxDurationSeconds either way.
+    // A time or duration in seconds: not negative, and at most maxDurationSeconds.
     double seconds(std::size_t i, const char* what) const;
     // The text after the first `skip` words, parsed as JSON; a scenario error when it does not parse or nests
     // deeper than foundation::maxJsonDepth.

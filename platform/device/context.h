@@ -2,6 +2,7 @@
 // Main thread.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace device {
 // 292 years), so that no deadline made from them can overflow.
 inline constexpr double maxDurationSeconds = 366.0 * 24 * 3600;
 inline constexpr double maxClockSeconds = 100 * maxDurationSeconds;
+// How many main-queue tasks (timer firings, progress ticks, posted work) one scenario line may run: a playing
+// item alone ticks ten times a second, so a long wait could keep the device busy for minutes. At this bound
+// one line costs a few seconds at most.
+inline constexpr std::size_t maxTasksPerLine = 10'000'000;
 
 struct Options {
     std::string resources;
@@ -49,16 +54,24 @@ class Context {
     bool launched() const { return launched_; }
     void markLaunched() { launched_ = true; }
 
-    // Runs the main queue's due work and waits for the background queues, until nothing is due now.
+    // Runs the main queue's due work and waits for the background queues, until nothing is due now. The
+    // device settles after each line, which ends the line: the work since the previous settle, this one's
+    // included, may run at most maxTasksPerLine main-queue tasks, past which it is a scenario error.
     void settle();
-    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile; a scenario
-    // error when the clock would pass maxClockSeconds.
+    // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile within the
+    // line's tasks; a scenario error when the clock would pass maxClockSeconds.
     void wait(double seconds);
 
   private:
+    // settle() without ending the line.
+    void runDueWork();
+    // A scenario error when a run stopped for want of tasks.
+    void expectWithinBudget(bool ranAll) const;
+
     Options options_;
     std::string delegateClassName_;
     bool launched_ = false;
+    std::size_t tasksLeft_ = maxTasksPerLine; // for the current line
 };
 
 } // namespace device

@@ -178,11 +178,22 @@ runtime::Bridge& Context::bridge() const {
 }
 
 void Context::settle() {
+    runDueWork();
+    tasksLeft_ = maxTasksPerLine; // the next line's
+}
+
+void Context::runDueWork() {
     auto& main = foundation::MainQueue::main();
     do {
-        main.runDue();
+        expectWithinBudget(main.runDue(tasksLeft_));
         foundation::SerialQueue::waitAllIdle();
     } while (main.hasDueWork());
+}
+
+void Context::expectWithinBudget(bool ranAll) const {
+    if (!ranAll)
+        fail("the line would run more than " + std::to_string(maxTasksPerLine) +
+             " tasks on the main queue, the device's bound for one line");
 }
 
 void Context::wait(double seconds) {
@@ -190,16 +201,16 @@ void Context::wait(double seconds) {
     const double elapsed = std::chrono::duration<double>(main.clock().now()).count();
     if (seconds > maxClockSeconds - elapsed)
         fail("wait would take the clock past " + std::to_string(static_cast<long>(maxClockSeconds)) +
-             " seconds, more than it can hold");
+             " seconds, the device's limit for a scenario's time in all");
     if (!options_.realTime) {
-        main.advance(foundation::seconds(seconds));
-        settle();
+        expectWithinBudget(main.advance(foundation::seconds(seconds), tasksLeft_));
+        runDueWork();
         return;
     }
     const auto end = foundation::later(main.clock().now(), foundation::seconds(seconds));
     for (auto now = main.clock().now(); now < end; now = main.clock().now()) {
         main.waitForWork(end - now);
-        settle();
+        runDueWork();
     }
 }
 
@@ -270,10 +281,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
 void registerDeviceCommands(CommandTable& table) {
     table.add("wait", [](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const double seconds = args.seconds(0, "wait");
-        if (seconds < 0)
-            context.fail("wait must not be negative");
-        context.wait(seconds);
+        context.wait(args.seconds(0, "wait"));
     });
 }
 

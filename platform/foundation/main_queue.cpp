@@ -1,10 +1,14 @@
 #include "platform/foundation/main_queue.h"
 
 #include <cassert>
+#include <limits>
 
 namespace foundation {
 
 namespace {
+// More tasks than any run can reach: the budget of the unbounded runs.
+constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+
 std::shared_ptr<MainQueue>& installed() {
     static std::shared_ptr<MainQueue> queue;
     return queue;
@@ -70,28 +74,44 @@ std::optional<std::pair<MainQueue::Key, Task>> MainQueue::takeDue(TimePoint now)
 }
 
 std::size_t MainQueue::runDue() {
-    std::size_t ran = 0;
-    while (auto due = takeDue(clock_->now())) {
-        due->second();
-        ++ran;
-    }
-    return ran;
+    std::size_t budget = unbounded;
+    runDue(budget);
+    return unbounded - budget;
 }
 
 void MainQueue::advance(Duration by) {
+    std::size_t budget = unbounded;
+    advance(by, budget);
+}
+
+bool MainQueue::runDue(std::size_t& budget) {
+    for (;;) {
+        if (budget == 0)
+            return !hasDueWork();
+        auto due = takeDue(clock_->now());
+        if (!due)
+            return true;
+        --budget;
+        due->second();
+    }
+}
+
+bool MainQueue::advance(Duration by, std::size_t& budget) {
     auto* manual = dynamic_cast<ManualClock*>(clock_.get());
     assert(manual && "advance() needs a manual clock");
     const TimePoint end = later(manual->now(), by);
-    runDue();
+    if (!runDue(budget))
+        return false;
     while (auto deadline = nextDeadline()) {
         if (*deadline > end)
             break;
         if (*deadline > manual->now())
             manual->set(*deadline);
-        runDue();
+        if (!runDue(budget))
+            return false;
     }
     manual->set(end);
-    runDue();
+    return runDue(budget);
 }
 
 void MainQueue::waitForWork(Duration limit) {

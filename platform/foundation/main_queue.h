@@ -39,6 +39,10 @@ class MainQueue final : public TaskQueue {
     std::size_t runDue();
     // Manual clock: moves time forward by `by`, running due work in deadline order at each deadline.
     void advance(Duration by);
+    // The same, but each task run takes one from `budget`: with none left they stop before the next due task
+    // and answer false (advance() leaves the clock at that task's deadline). True when they ran all.
+    bool runDue(std::size_t& budget);
+    bool advance(Duration by, std::size_t& budget);
     // Real clock: waits until work is due, something is posted, or `limit` passes.
     void waitForWork(Duration limit);
 

@@ -20,11 +20,12 @@ foundation::TimePoint now() {
     return foundation::MainQueue::main().clock().now();
 }
 
-// A finite, positive duration in clock units, or nothing.
+// Where a numeric duration ends playback, in clock units; nothing for the others. A duration of 0 or less
+// leaves nothing to play: the item ends at 0 as soon as it plays.
 std::optional<foundation::Duration> endOf(Time duration) {
-    if (!duration.isNumeric() || duration.seconds() <= 0)
+    if (!duration.isNumeric())
         return std::nullopt;
-    return foundation::seconds(duration.seconds());
+    return std::max(foundation::seconds(duration.seconds()), foundation::Duration::zero());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Plays one item: rate, a play position that advances with the main queue's clock while playing and the
-// item is ready, seeks, and periodic time observers. Ends the item when the position reaches a finite,
-// positive duration. Thread-safe; timers run on the main queue.
+// item is ready, seeks, and periodic time observers. Ends the item when the position reaches a numeric
+// duration; one of 0 or less ends it as soon as it plays. Thread-safe; timers run on the main queue.
 #pragma once
 
 #include "platform/foundation/clock.h"
@@ -46,7 +46,7 @@ class Player final : public foundation::Object {
     // is negative or has no number of seconds; nothing goes back to the position the clock gives.
     void setReportedTime(std::optional<Time> time);
 
-    // Moves to the target, clamped to 0 and a finite positive duration, when the backend lets seeks finish
+    // Moves to the target, clamped to 0 and a numeric duration, when the backend lets seeks finish
     // and the target is numeric; else the position stays. The completion runs once, on a later turn of the
     // main queue, with whether the seek finished.
     void seek(Time target, std::function<void(bool finished)> completion);

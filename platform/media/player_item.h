@@ -62,8 +62,9 @@ class PlayerItem final : public foundation::Object {
     void becomeReady(Time duration);
     // Status 2.
     void fail();
-    // Playback reached the end: the player stops at the duration (when it is numeric), then
-    // AVPlayerItemDidPlayToEndTimeNotification is posted on the calling thread with the item as sender.
+    // Playback reached the end: the player stops at the duration (when it is numeric; at 0 when it is
+    // negative), then AVPlayerItemDidPlayToEndTimeNotification is posted on the calling thread with the item
+    // as sender.
     void playToEnd();
 
   private:
