@@ -67,6 +67,7 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
     using Answer = UpdateSource::Answer;
     EXPECT_EQ(check(), Answer::noUpdate) << "no manifest";
     source.writeFile("app\r.js", bundleText);
+    source.writeFile("app\u2029.js", bundleText);
 
     const struct {
         std::string manifest;
@@ -88,15 +89,18 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
         {manifestFor("u1", ".", digest), Answer::error},
         {manifestFor("u1", "../app.js", digest), Answer::error},
         {manifestFor("u1", "/etc/passwd", digest), Answer::error},
-        // A plain file name holds no control character (C0, DEL, C1), so no id can forge a line.
+        // A plain file name holds no control character (C0, DEL, C1) nor line or paragraph separator, so no
+        // id can forge a line.
         {manifestFor("u1\\nupdates: fetch -> stored x", "app.js", digest), Answer::error},
+        {manifestFor("u1\\u2028updates: fetch -> stored x", "app.js", digest), Answer::error},
+        {manifestFor("u1", "app\\u2029.js", digest), Answer::error},
         {manifestFor("u\\t1", "app.js", digest), Answer::error},
         {manifestFor("u1\\u0000", "app.js", digest), Answer::error},
         {manifestFor("u\\u007f1", "app.js", digest), Answer::error},
         {manifestFor("u\\u00851", "app.js", digest), Answer::error},
         {manifestFor("u\\u009b1", "app.js", digest), Answer::error},
         {manifestFor("u1", "app\\r.js", digest), Answer::error},
-        {manifestFor("u\\u00a01-\\u00e9", "app.js", digest), Answer::updateAvailable},
+        {manifestFor("u\\u00a01-\\u00e9\\u2027\\u2030", "app.js", digest), Answer::updateAvailable},
         // Nesting far deeper than a manifest needs is refused while it is read, without a crash.
         {std::string(UpdateSource::manifestSizeLimit / 2, '[') +
              std::string(UpdateSource::manifestSizeLimit / 2, ']'),

@@ -1,5 +1,6 @@
 #include "platform/services/update_source.h"
 
+#include "platform/foundation/line_characters.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/value.h"
 #include "platform/services/sha256.h"
@@ -27,22 +28,10 @@ constexpr std::string_view temporaryLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t temporaryRandomLength = 6;
 
-// C0 controls, DEL, and C1 controls (U+0080 to U+009F, in UTF-8 the byte C2 and then 80 to 9F).
-bool holdsControlCharacter(std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f)
-            return true;
-        if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9f)
-            return true;
-    }
-    return false;
-}
-
 // A name that can only ever mean a file inside one folder, and that prints as what it is.
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           !holdsControlCharacter(name);
+           foundation::fitsOneLine(name);
 }
 
 bool isDigest(const std::string& text) {
