@@ -17,6 +17,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -55,6 +56,10 @@ class UpdateSourceTest : public ::testing::Test {
     test::TemporaryDirectory updates;
     std::string digest = *services::sha256OfFile(source.writeFile("app.js", bundleText));
 };
+
+// A moved-from digest would keep going without a context.
+static_assert(!std::is_move_constructible_v<services::Sha256> &&
+              !std::is_move_assignable_v<services::Sha256>);
 
 TEST(Sha256Test, MatchesTheStandardVectorAndAnswersNothingForAMissingFile) {
     test::TemporaryDirectory directory;
