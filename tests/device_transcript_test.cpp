@@ -24,6 +24,8 @@ TEST(PrintableTest, EscapesControlCharactersAndKeepsOtherText) {
              // C1 controls, as UTF-8 and as stray bytes; U+00A0 is no control.
              Case{"\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0", "\\u0080\\u009b\\u009f\xc2\xa0"},
              Case{"\x9b[2J", "\\u009b[2J"},
+             // Line and paragraph separators end a line for many readers; their neighbours are plain text.
+             Case{"a\u2028b\u2029c \u2027\u2030", "a\\u2028b\\u2029c \u2027\u2030"},
              // Bytes of no well-formed sequence stay as they are, save the C1 range.
              Case{"\xe0\x9b\x80 \xc2", "\xe0\\u009b\\u0080 \xc2"},
              Case{"\xed\xa0\x80", "\xed\xa0\\u0080"},

@@ -2,12 +2,15 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/regular_file.h"
 #include "platform/foundation/timer.h"
 #include "platform/foundation/url.h"
 #include "support/environment.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -142,6 +145,35 @@ TEST(URLTest, FileURLRoundTripsItsPath) {
     auto parsed = foundation::URL::fromString(url.absoluteString());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->path(), "/tmp/with space/x.bundle");
+}
+
+// A file is opened only when it is a regular one, and otherwise says why not: a missing file is told apart
+// from one that is there but cannot be read.
+TEST(RegularFileTest, OpensOnlyRegularFilesAndSaysWhyNot) {
+    using Failure = foundation::RegularFile::Failure;
+    const test::TemporaryDirectory dir;
+    const std::string file = dir.writeFile("ok.wav", "x");
+    dir.makeDirectory("folder");
+    dir.makeSymbolicLink("dangling", dir.pathOf("gone"));
+    ASSERT_EQ(::mkfifo(dir.pathOf("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        Failure failure;
+    } cases[] = {
+        {file, Failure::none},
+        {file + std::string("\0.txt", 5), Failure::missing}, // cut at the NUL, it would name ok.wav
+        {dir.pathOf("gone"), Failure::missing},
+        {dir.pathOf("dangling"), Failure::missing},
+        {dir.pathOf("folder"), Failure::notRegular},
+        {dir.pathOf("fifo"), Failure::notRegular},
+        {"/dev/null", Failure::notRegular},
+        {file + "/below", Failure::other},
+    };
+    for (const auto& c : cases) {
+        const auto opened = foundation::RegularFile::open(c.path);
+        EXPECT_EQ(static_cast<bool>(opened), c.failure == Failure::none) << c.path;
+        EXPECT_EQ(opened.failure(), c.failure) << c.path;
+    }
 }
 
 TEST(TimerTest, FiresOnTheMainQueueUntilInvalidated) {

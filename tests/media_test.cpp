@@ -327,6 +327,7 @@ TEST(FileBackendTest, ProbesAudioFilesAndFailsEverythingElseWithoutWaitingOrRead
     const Case cases[] = {
         {files.url("tone.wav"), ItemStatus::readyToPlay, 1.5},
         {files.url("tone.flac"), ItemStatus::readyToPlay, 1.5},
+        {files.url("tone.wav") + "%00.txt", ItemStatus::failed, 0}, // names no file, not tone.wav
         {files.url("cut-tone.wav"), ItemStatus::failed, 0},
         {files.url("cut-tone.flac"), ItemStatus::failed, 0},
         {files.url("notes.txt"), ItemStatus::failed, 0},

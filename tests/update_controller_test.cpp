@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -50,11 +55,25 @@ class UpdateSourceTest : public ::testing::Test {
         return R"({"id": ")" + id + R"(", "bundle": ")" + bundle + R"(", "sha256": ")" + digest + R"("})";
     }
     UpdateSource::Answer check() const { return UpdateSource(source.path()).check(updates.path()).answer; }
+    // What a fetch stores after a check of `from`, from the manifest that the check read.
+    static std::optional<std::string> checkThenFetch(const std::string& from,
+                                                     const std::optional<std::string>& to) {
+        const UpdateSource updateSource(from);
+        const auto found = updateSource.check(to).manifest;
+        return found ? updateSource.fetch(*found, to) : std::nullopt;
+    }
+    std::optional<std::string> checkThenFetch() const {
+        return checkThenFetch(source.path(), updates.path());
+    }
 
     test::TemporaryDirectory source;
     test::TemporaryDirectory updates;
     std::string digest = *services::sha256OfFile(source.writeFile("app.js", bundleText));
 };
+
+// A moved-from digest would keep going without a context.
+static_assert(!std::is_move_constructible_v<services::Sha256> &&
+              !std::is_move_assignable_v<services::Sha256>);
 
 TEST(Sha256Test, MatchesTheStandardVectorAndAnswersNothingForAMissingFile) {
     test::TemporaryDirectory directory;
@@ -67,6 +86,12 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
     using Answer = UpdateSource::Answer;
     EXPECT_EQ(check(), Answer::noUpdate) << "no manifest";
     source.writeFile("app\r.js", bundleText);
+    source.writeFile("app\u2029.js", bundleText);
+    // A well-formed manifest with one more member, nested `levels` deep in all.
+    const auto nested = [&](std::size_t levels) {
+        return R"({"id": "u1", "bundle": "app.js", "sha256": ")" + digest + R"(", "more": )" +
+               std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
 
     const struct {
         std::string manifest;
@@ -88,19 +113,24 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
         {manifestFor("u1", ".", digest), Answer::error},
         {manifestFor("u1", "../app.js", digest), Answer::error},
         {manifestFor("u1", "/etc/passwd", digest), Answer::error},
-        // A plain file name holds no control character (C0, DEL, C1), so no id can forge a line.
+        // A plain file name holds no control character (C0, DEL, C1) nor line or paragraph separator, so no
+        // id can forge a line.
         {manifestFor("u1\\nupdates: fetch -> stored x", "app.js", digest), Answer::error},
+        {manifestFor("u1\\u2028updates: fetch -> stored x", "app.js", digest), Answer::error},
+        {manifestFor("u1", "app\\u2029.js", digest), Answer::error},
         {manifestFor("u\\t1", "app.js", digest), Answer::error},
         {manifestFor("u1\\u0000", "app.js", digest), Answer::error},
         {manifestFor("u\\u007f1", "app.js", digest), Answer::error},
         {manifestFor("u\\u00851", "app.js", digest), Answer::error},
         {manifestFor("u\\u009b1", "app.js", digest), Answer::error},
         {manifestFor("u1", "app\\r.js", digest), Answer::error},
-        {manifestFor("u\\u00a01-\\u00e9", "app.js", digest), Answer::updateAvailable},
+        {manifestFor("u\\u00a01-\\u00e9\\u2027\\u2030", "app.js", digest), Answer::updateAvailable},
         // Nesting far deeper than a manifest needs is refused while it is read, without a crash.
         {std::string(UpdateSource::manifestSizeLimit / 2, '[') +
              std::string(UpdateSource::manifestSizeLimit / 2, ']'),
          Answer::error},
+        {nested(257), Answer::error},
+        {nested(256), Answer::updateAvailable},
     };
     for (const auto& c : cases) {
         manifest(c.manifest);
@@ -129,7 +159,7 @@ TEST_F(UpdateSourceTest, NoUpdateOnceTheBundleIsThereAndAnErrorWithoutUpdatesDir
         EXPECT_EQ(UpdateSource(source.path()).check(c.updates).answer, c.expected)
             << c.updates.value_or("none");
         const bool stores = c.expected == UpdateSource::Answer::updateAvailable;
-        EXPECT_EQ(UpdateSource(source.path()).fetch(c.updates),
+        EXPECT_EQ(checkThenFetch(source.path(), c.updates),
                   stores ? std::optional<std::string>("u1.bundle") : std::nullopt)
             << c.updates.value_or("none");
     }
@@ -139,7 +169,8 @@ TEST_F(UpdateSourceTest, NoUpdateOnceTheBundleIsThereAndAnErrorWithoutUpdatesDir
 
 // The source's files are opened without blocking and only as regular files, and the manifest is read only up
 // to its size limit: a FIFO, a device or an endless manifest make the check an error and the fetch store
-// nothing, instead of hanging or filling memory or the disk.
+// nothing, instead of hanging or filling memory or the disk. A manifest that is gone when it is opened is no
+// manifest.
 TEST_F(UpdateSourceTest, ReadsOnlySmallRegularFilesFromTheSource) {
     const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
     const auto padded = [this](std::size_t size) {
@@ -161,6 +192,11 @@ TEST_F(UpdateSourceTest, ReadsOnlySmallRegularFilesFromTheSource) {
          UpdateSource::Answer::error},
         {"manifest is /dev/zero", [](const auto& dir) { dir.makeSymbolicLink("manifest.json", "/dev/zero"); },
          UpdateSource::Answer::error},
+        {"manifest is a folder", [](const auto& dir) { dir.makeDirectory("manifest.json"); },
+         UpdateSource::Answer::error},
+        {"manifest is a link to nothing",
+         [](const auto& dir) { dir.makeSymbolicLink("manifest.json", dir.pathOf("gone.json")); },
+         UpdateSource::Answer::noUpdate},
         {"bundle is /dev/zero",
          [&](const auto& dir) {
              dir.writeFile("manifest.json", manifestFor("u1", "zero", digest));
@@ -185,7 +221,7 @@ TEST_F(UpdateSourceTest, ReadsOnlySmallRegularFilesFromTheSource) {
         c.lay(from);
         EXPECT_EQ(UpdateSource(from.path()).check(to.path()).answer, c.expected) << c.what;
         const bool stores = c.expected == UpdateSource::Answer::updateAvailable;
-        EXPECT_EQ(UpdateSource(from.path()).fetch(to.path()),
+        EXPECT_EQ(checkThenFetch(from.path(), to.path()),
                   stores ? std::optional<std::string>("u1.bundle") : std::nullopt)
             << c.what;
         EXPECT_EQ(namesIn(to.path()).size(), stores ? 1u : 0u) << c.what;
@@ -211,8 +247,7 @@ TEST_F(UpdateSourceTest, AnIdIsOfferedOnlyWhenItsBundleCanBeStored) {
         manifest(manifestFor(id, "app.js", digest));
         EXPECT_EQ(check(), c.storable ? UpdateSource::Answer::updateAvailable : UpdateSource::Answer::error)
             << c.length;
-        EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()),
-                  c.storable ? std::optional<std::string>(id + ".bundle") : std::nullopt)
+        EXPECT_EQ(checkThenFetch(), c.storable ? std::optional<std::string>(id + ".bundle") : std::nullopt)
             << c.length;
         EXPECT_EQ(namesIn(updates.path()),
                   c.storable ? std::vector<std::string>{id + ".bundle"} : std::vector<std::string>{})
@@ -223,11 +258,27 @@ TEST_F(UpdateSourceTest, AnIdIsOfferedOnlyWhenItsBundleCanBeStored) {
 }
 
 TEST_F(UpdateSourceTest, FetchStoresTheVerifiedCopyUnderTheId) {
-    manifest(manifestFor("u1", "app.js", digest));
-    EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()), "u1.bundle");
+    // The manifest may spell the digest in either case.
+    std::string upper = digest, mixed = digest;
+    std::transform(digest.begin(), digest.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    std::copy(upper.begin(), upper.begin() + 32, mixed.begin());
+    for (const auto& spelled : {digest, upper, mixed}) {
+        manifest(manifestFor("u1", "app.js", spelled));
+        EXPECT_EQ(checkThenFetch(), "u1.bundle") << spelled;
+        EXPECT_EQ(namesIn(updates.path()), std::vector<std::string>{"u1.bundle"});
+        EXPECT_EQ(contentsOf(updates.pathOf("u1.bundle")), bundleText);
+        EXPECT_EQ(check(), UpdateSource::Answer::noUpdate);
+        std::filesystem::remove(updates.pathOf("u1.bundle"));
+    }
+}
+
+// A bundle stored under the id, by an earlier fetch or by another device, stays byte for byte as it was.
+TEST_F(UpdateSourceTest, AStoredBundleIsNeverReplaced) {
+    updates.writeFile("u1.bundle", "stored before");
+    EXPECT_EQ(UpdateSource(source.path()).fetch({"u1", "app.js", digest}, updates.path()), std::nullopt);
     EXPECT_EQ(namesIn(updates.path()), std::vector<std::string>{"u1.bundle"});
-    EXPECT_EQ(contentsOf(updates.pathOf("u1.bundle")), bundleText);
-    EXPECT_EQ(check(), UpdateSource::Answer::noUpdate);
+    EXPECT_EQ(contentsOf(updates.pathOf("u1.bundle")), "stored before");
 }
 
 // The stored bundle has the permissions of any file the application writes.
@@ -235,7 +286,7 @@ TEST_F(UpdateSourceTest, TheStoredBundleFollowsTheUmask) {
     manifest(manifestFor("u1", "app.js", digest));
     for (const mode_t mask : {022, 027, 002}) {
         const mode_t previous = ::umask(mask);
-        const auto stored = UpdateSource(source.path()).fetch(updates.path());
+        const auto stored = checkThenFetch();
         ::umask(previous);
         ASSERT_EQ(stored, "u1.bundle");
         struct stat status;
@@ -246,7 +297,8 @@ TEST_F(UpdateSourceTest, TheStoredBundleFollowsTheUmask) {
 }
 
 // A fetch cut short leaves its temporary file behind; the next fetch removes such files, of the current and
-// the older form, and nothing else: no other name, no folder, no link nor what it points to, nothing outside.
+// the older form, and nothing else: no other name, no folder, no link nor what it points to, nothing outside,
+// and no temporary file of a fetch still in progress, which holds it locked.
 TEST_F(UpdateSourceTest, AFetchRemovesTheTemporaryFilesOfEarlierFetches) {
     const test::TemporaryDirectory outside;
     const std::vector<std::string> otherFiles = {".download-abc",      "a.download-Ab3dE",
@@ -268,11 +320,15 @@ TEST_F(UpdateSourceTest, AFetchRemovesTheTemporaryFilesOfEarlierFetches) {
         updates.writeFile("d.download-Ab3dE9/inner.download-Ab3dE9", "keep");
         updates.makeSymbolicLink("l.download-Ab3dE9", outside.writeFile("x.download-Ab3dE9", "keep"));
         source.writeFile("s.download-Ab3dE9", "keep");
+        const int inProgress =
+            ::open(updates.writeFile(".download-Held42", "being written").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(inProgress, LOCK_EX), 0);
         manifest(c.manifest);
 
-        EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()), c.stored) << c.manifest;
+        EXPECT_EQ(checkThenFetch(), c.stored) << c.manifest;
+        ::close(inProgress);
         auto expected = otherFiles;
-        expected.insert(expected.end(), {"d.download-Ab3dE9", "l.download-Ab3dE9"});
+        expected.insert(expected.end(), {".download-Held42", "d.download-Ab3dE9", "l.download-Ab3dE9"});
         if (c.stored)
             expected.push_back(*c.stored);
         std::sort(expected.begin(), expected.end());
@@ -282,17 +338,32 @@ TEST_F(UpdateSourceTest, AFetchRemovesTheTemporaryFilesOfEarlierFetches) {
         EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"x.download-Ab3dE9"});
         EXPECT_TRUE(std::filesystem::exists(source.pathOf("s.download-Ab3dE9")));
         std::filesystem::remove(updates.pathOf("l.download-Ab3dE9"));
+        std::filesystem::remove(updates.pathOf(".download-Held42"));
         std::filesystem::remove(updates.pathOf("u1.bundle"));
     }
 }
 
+// Only a bundle whose every digit matches is stored, and only under a plain name.
 TEST_F(UpdateSourceTest, ATamperedOrMissingBundleStoresNothing) {
-    for (const auto& m : {manifestFor("u1", "app.js", std::string(64, '0')),
-                          manifestFor("u1", "gone.js", digest), manifestFor("u/1", "app.js", digest),
-                          manifestFor("u1\\nupdates: forged", "app.js", digest), std::string("{")}) {
-        manifest(m);
-        EXPECT_EQ(UpdateSource(source.path()).fetch(updates.path()), std::nullopt) << m;
-        EXPECT_TRUE(namesIn(updates.path()).empty()) << m;
+    const auto changedAt = [&](std::size_t at) {
+        std::string near = digest;
+        near[at] = near[at] == '0' ? '1' : '0';
+        return near;
+    };
+    const services::UpdateManifest cases[] = {
+        {"u1", "app.js", std::string(64, '0')},
+        {"u1", "app.js", changedAt(0)},
+        {"u1", "app.js", changedAt(31)},
+        {"u1", "app.js", changedAt(63)},
+        {"u1", "gone.js", digest},
+        {"u/1", "app.js", digest},
+        {"u1\nupdates: forged", "app.js", digest},
+    };
+    for (const auto& found : cases) {
+        EXPECT_EQ(UpdateSource(source.path()).fetch(found, updates.path()), std::nullopt)
+            << found.id << " " << found.bundle << " " << found.sha256;
+        EXPECT_TRUE(namesIn(updates.path()).empty())
+            << found.id << " " << found.bundle << " " << found.sha256;
     }
 }
 
@@ -369,20 +440,78 @@ TEST_F(UpdateControllerTest, FetchReportsWhatItStored) {
     manifest(manifestFor("u1", "app.js", digest));
     auto updater = controller({.updatesDirectory = updates.path(), .updateSource = source.path()});
     std::vector<std::string> answers;
-    auto fetch = [&] {
+    auto checkThenFetch = [&] {
+        updater->checkForUpdate([](const auto&) {}, [](const auto&) {});
         updater->fetchUpdate(
             [&](const services::UpdateFetchResult& result) { answers.push_back(result.storedName); },
             [&](const services::UpdateError&) { answers.push_back("error"); });
         env.settle();
     };
-    fetch();
+    checkThenFetch();
     manifest(manifestFor("u2", "app.js", std::string(64, 'a')));
-    fetch();
+    checkThenFetch();
     EXPECT_EQ(answers, (std::vector<std::string>{"u1.bundle", "error"}));
     EXPECT_EQ(env.trace.lines(),
-              (std::vector<std::string>{"updates: initialize", "updates: fetch -> stored u1.bundle",
+              (std::vector<std::string>{"updates: initialize", "updates: check -> available",
+                                        "updates: fetch -> stored u1.bundle", "updates: check -> available",
                                         "updates: fetch -> rejected"}));
     EXPECT_EQ(namesIn(updates.path()), std::vector<std::string>{"u1.bundle"});
+}
+
+// The host asks for the fetch with nothing but callbacks. The fetch stores the update that the check found,
+// as the check read it, whatever the source or the updates directory say by then; a forced answer finds
+// nothing to store.
+TEST_F(UpdateControllerTest, AFetchStoresWhatTheCheckFound) {
+    const std::string otherText = "console.log('other');\n";
+    const std::string otherDigest = *services::sha256OfFile(source.writeFile("other.js", otherText));
+    const struct {
+        std::string what;
+        std::optional<Forced> forced;
+        std::function<void()> meanwhile; // between the check and the fetch
+        std::optional<std::string> stored;
+        std::string u1Bundle; // what <updates>/u1.bundle holds at the end; empty: there is none
+    } cases[] = {
+        {"the manifest names another update by then", std::nullopt,
+         [&] { manifest(manifestFor("u2", "other.js", otherDigest)); }, "u1.bundle", bundleText},
+        {"the check's bundle changed, and the manifest with it", std::nullopt,
+         [&] {
+             source.writeFile("app.js", otherText);
+             manifest(manifestFor("u1", "app.js", otherDigest));
+         },
+         std::nullopt, ""},
+        {"another device stored the update", std::nullopt,
+         [&] { updates.writeFile("u1.bundle", "stored by another device"); }, std::nullopt,
+         "stored by another device"},
+        {"the answer was forced", Forced::available, [] {}, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        source.writeFile("app.js", bundleText);
+        manifest(manifestFor("u1", "app.js", digest));
+        auto updater = controller(
+            {.updatesDirectory = updates.path(), .updateSource = source.path(), .forcedCheck = c.forced});
+        env.trace.clear();
+        std::optional<std::string> stored;
+        updater->checkForUpdate([](const auto&) {}, [](const auto&) {});
+        env.settle();
+        c.meanwhile();
+        updater->fetchUpdate([&](const services::UpdateFetchResult& result) { stored = result.storedName; },
+                             [](const services::UpdateError&) {});
+        env.settle();
+        EXPECT_EQ(stored, c.stored) << c.what;
+        EXPECT_EQ(env.trace.lines(),
+                  (std::vector<std::string>{"updates: check -> available",
+                                            c.stored ? "updates: fetch -> stored " + *c.stored
+                                                     : "updates: fetch -> rejected"}))
+            << c.what;
+        EXPECT_EQ(namesIn(updates.path()),
+                  c.u1Bundle.empty() ? std::vector<std::string>{} : std::vector<std::string>{"u1.bundle"})
+            << c.what;
+        if (!c.u1Bundle.empty()) {
+            EXPECT_EQ(contentsOf(updates.pathOf("u1.bundle")), c.u1Bundle) << c.what;
+        }
+        for (const auto& name : namesIn(updates.path()))
+            std::filesystem::remove(updates.pathOf(name));
+    }
 }
 
 } // namespace

@@ -9,16 +9,20 @@
 namespace foundation {
 
 RegularFile RegularFile::open(const std::string& path) {
+    // The system would read the path only up to the NUL, and so open another file.
+    if (path.find('\0') != std::string::npos)
+        return RegularFile(Failure::missing);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return RegularFile(-1);
+        return RegularFile(errno == ENOENT ? Failure::missing : Failure::other);
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool examined = ::fstat(fd, &status) == 0;
+    if (!examined || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return RegularFile(-1);
+        return RegularFile(examined ? Failure::notRegular : Failure::other);
     }
-    // Reads from a regular file never block; clear the flag so later reads behave as usual.
+    // The flag means nothing to reads of a regular file; clear it so that later reads behave as usual.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -14,6 +14,10 @@ namespace services {
 class Sha256 {
   public:
     Sha256();
+    // A digest stays where it was made: a moved-from one would keep its state without a context.
+    Sha256(Sha256&&) = delete;
+    Sha256& operator=(Sha256&&) = delete;
+
     void update(const void* data, std::size_t size);
     // The digest of everything given, as 64 lower-case hexadecimal digits; nothing when libcrypto failed.
     // Ends the digest.

@@ -104,7 +104,7 @@ void UpdateController::setBridge(std::shared_ptr<runtime::Bridge> bridge) {
     bridge_ = std::move(bridge);
 }
 
-UpdateCheckResult UpdateController::answerCheck() const {
+UpdateCheckResult UpdateController::answerCheck() {
     using Forced = UpdatesConfiguration::ForcedCheck;
     if (configuration_.forcedCheck) {
         switch (*configuration_.forcedCheck) {
@@ -126,6 +126,7 @@ UpdateCheckResult UpdateController::answerCheck() const {
     case UpdateSource::Answer::noUpdate:
         return {UpdateCheckOutcome::noUpdateAvailable, payloadOf(check.manifest)};
     case UpdateSource::Answer::updateAvailable:
+        found_ = check.manifest;
         return {UpdateCheckOutcome::updateAvailable, payloadOf(check.manifest)};
     case UpdateSource::Answer::error:
         break;
@@ -137,6 +138,7 @@ void UpdateController::checkForUpdate(CheckHandler onResult, ErrorHandler onErro
     lastCheckAskedOnUtilityQueue_ = foundation::SerialQueue::globalUtility().isCurrent();
     auto self = sharedSelf(this);
     startWork([self, onResult = std::move(onResult), onError = std::move(onError)] {
+        self->found_.reset();
         if (self->configuration_.forcedCheck == UpdatesConfiguration::ForcedCheck::fail) {
             foundation::Trace::record("updates", "check -> fail");
             onError({"the update server could not be reached"});
@@ -153,8 +155,9 @@ void UpdateController::fetchUpdate(FetchHandler onResult, ErrorHandler onError) 
     startWork([self, onResult = std::move(onResult), onError = std::move(onError)] {
         const auto& configuration = self->configuration_;
         std::optional<std::string> stored;
-        if (configuration.updateSource)
-            stored = UpdateSource(*configuration.updateSource).fetch(configuration.updatesDirectory);
+        if (self->found_)
+            stored = UpdateSource(*configuration.updateSource)
+                         .fetch(*self->found_, configuration.updatesDirectory);
         if (!stored) {
             foundation::Trace::record("updates", "fetch -> rejected");
             onError({"the update could not be stored"});

@@ -7,6 +7,7 @@
 #include "platform/foundation/object.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/value.h"
+#include "platform/services/update_source.h"
 
 #include <atomic>
 #include <functional>
@@ -78,17 +79,22 @@ class UpdateController final : public foundation::Object {
 
     // Answers on the controller's own queue, through exactly one of the handlers.
     void checkForUpdate(CheckHandler onResult, ErrorHandler onError);
+    // Stores the update that the last check found, as that check read it; rejected when it found none (a
+    // forced answer finds none).
     void fetchUpdate(FetchHandler onResult, ErrorHandler onError);
     // Whether the last check was asked for from the utility-priority global queue (where the host asks).
     bool lastCheckAskedOnUtilityQueue() const { return lastCheckAskedOnUtilityQueue_; }
 
   private:
-    UpdateCheckResult answerCheck() const;
+    UpdateCheckResult answerCheck();
 
     const UpdatesConfiguration configuration_;
     std::atomic<bool> started_ = false;
     std::atomic<bool> lastCheckAskedOnUtilityQueue_ = false;
     std::shared_ptr<runtime::Bridge> bridge_;
+    // The update that the last check read from the update source and found available. Used only on the
+    // controller's queue.
+    std::optional<UpdateManifest> found_;
 };
 
 } // namespace services

@@ -1,11 +1,13 @@
 #include "platform/services/update_source.h"
 
+#include "platform/foundation/line_characters.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/value.h"
 #include "platform/services/sha256.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string_view>
 
@@ -27,27 +30,22 @@ constexpr std::string_view temporaryLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t temporaryRandomLength = 6;
 
-// C0 controls, DEL, and C1 controls (U+0080 to U+009F, in UTF-8 the byte C2 and then 80 to 9F).
-bool holdsControlCharacter(std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f)
-            return true;
-        if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9f)
-            return true;
-    }
-    return false;
-}
-
 // A name that can only ever mean a file inside one folder, and that prints as what it is.
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           !holdsControlCharacter(name);
+           foundation::fitsOneLine(name);
 }
 
 bool isDigest(const std::string& text) {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// A manifest whose id and bundle can each only mean a file inside one folder, with its digest in the
+// lower-case form that a fetch compares.
+bool isWellFormed(const UpdateManifest& manifest) {
+    return isPlainFileName(manifest.id) && isPlainFileName(manifest.bundle) && isDigest(manifest.sha256);
 }
 
 std::string lowered(std::string text) {
@@ -142,7 +140,8 @@ class UpdatesFolder {
     int fd() const { return fd_; }
 
     // Creates a file under a fresh temporary name, with the permissions of any file the application writes
-    // (0666 less the umask). Answers its descriptor, or -1.
+    // (0666 less the umask), and locks it for as long as the answered descriptor stays open: no clean-up
+    // removes it meanwhile. Answers the descriptor, or -1.
     int createTemporary(std::string& name) const {
         std::random_device random;
         std::uniform_int_distribution<std::size_t> letter(0, temporaryLetters.size() - 1);
@@ -151,14 +150,26 @@ class UpdatesFolder {
             for (std::size_t i = 0; i < temporaryRandomLength; ++i)
                 name += temporaryLetters[letter(random)];
             const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0 || errno != EEXIST)
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return -1;
+            const Lock lock = lockNamed(fd, name);
+            if (lock == Lock::held)
                 return fd;
+            ::close(fd);
+            // Another fetch's clean-up took the new file before it was locked, and removes it.
+            if (lock == Lock::taken)
+                continue;
+            ::unlinkat(fd_, name.c_str(), 0);
+            return -1;
         }
         return -1;
     }
 
-    // Removes the temporary files that fetches cut short left here. Folders and links with such a name stay,
-    // and nothing outside this folder is looked at.
+    // Removes the temporary files of fetches that have ended (those no fetch holds locked), of this device or
+    // another one sharing the folder. Folders and links with such a name stay, and nothing outside this
+    // folder is looked at.
     void removeTemporaries() const {
         const int listed = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
@@ -169,14 +180,53 @@ class UpdatesFolder {
         }
         while (const dirent* entry = ::readdir(listing)) {
             struct stat status;
-            if (isTemporaryName(entry->d_name) &&
-                ::fstatat(fd_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            if (!isTemporaryName(entry->d_name) ||
+                ::fstatat(fd_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+                continue;
+            const int fd =
+                ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (lockNamed(fd, entry->d_name) == Lock::held)
                 ::unlinkat(fd_, entry->d_name, 0);
+            ::close(fd);
         }
         ::closedir(listing);
     }
 
+    // Gives the file `from` the name `to` instead, never in place of a file that has that name.
+    bool renameWithoutReplacing(const std::string& from, const std::string& to) const {
+        if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        // A file system without the exclusive rename: a new link is refused too when the name is taken.
+        if ((errno != EINVAL && errno != ENOSYS) || ::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0)
+            return false;
+        ::unlinkat(fd_, from.c_str(), 0);
+        return true;
+    }
+
+    // Makes the names given in this folder durable.
+    bool sync() const { return ::fsync(fd_) == 0; }
+
+    // Whether `name` still names the regular file open as `fd`, and not another file made under it since.
+    bool stillNames(int fd, const std::string& name) const {
+        struct stat opened, named;
+        return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+               ::fstatat(fd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
   private:
+    enum class Lock { held, taken, failed };
+
+    // Locks the file open as `fd` without waiting. Held only while `name` still names it; taken when another
+    // holds it, or took it and removed it first; failed when the file system cannot lock.
+    Lock lockNamed(int fd, const std::string& name) const {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK ? Lock::taken : Lock::failed;
+        return stillNames(fd, name) ? Lock::held : Lock::taken;
+    }
+
     int fd_;
 };
 
@@ -193,30 +243,27 @@ std::optional<std::string> store(const std::string& bundlePath, const UpdatesFol
     if (fd < 0)
         return std::nullopt;
     Sha256 digest;
-    const bool copied = copyInto(bundle, fd, digest);
-    const bool closed = ::close(fd) == 0;
     const std::string name = bundleName(manifest);
-    if (copied && closed && digest.finish() == manifest.sha256 &&
-        ::renameat(updates.fd(), temporary.c_str(), updates.fd(), name.c_str()) == 0)
-        return name;
-    ::unlinkat(updates.fd(), temporary.c_str(), 0);
-    return std::nullopt;
+    const bool named = copyInto(bundle, fd, digest) && digest.finish() == manifest.sha256 &&
+                       updates.renameWithoutReplacing(temporary, name);
+    if (!named)
+        ::unlinkat(updates.fd(), temporary.c_str(), 0);
+    // A name that the folder could not make durable may be lost in a crash: it is taken back, so that a fetch
+    // that stores nothing leaves nothing behind.
+    const bool durable = named && updates.sync();
+    if (named && !durable && updates.stillNames(fd, name))
+        ::unlinkat(updates.fd(), name.c_str(), 0);
+    ::close(fd); // lets go of the lock, once the temporary name is gone
+    return durable ? std::optional(name) : std::nullopt;
 }
 
 } // namespace
 
 UpdateSource::Read UpdateSource::readManifest(UpdateManifest& manifest) const {
-    const std::string path = directory_ + "/manifest.json";
-    switch (presenceOf(AT_FDCWD, path)) {
-    case Presence::absent:
-        return Read::missing;
-    case Presence::unknown:
-        return Read::invalid;
-    case Presence::present:
-        break;
-    }
-    const auto file = foundation::RegularFile::open(path);
-    const auto text = file ? readAtMost(file, manifestSizeLimit) : std::nullopt;
+    const auto file = foundation::RegularFile::open(directory_ + "/manifest.json");
+    if (!file)
+        return file.failure() == foundation::RegularFile::Failure::missing ? Read::missing : Read::invalid;
+    const auto text = readAtMost(file, manifestSizeLimit);
     if (!text)
         return Read::invalid;
     const auto parsed = foundation::parseJson(*text);
@@ -227,9 +274,7 @@ UpdateSource::Read UpdateSource::readManifest(UpdateManifest& manifest) const {
         if (!value.contains(key) || !value[key].is_string())
             return Read::invalid;
     manifest = {value["id"], value["bundle"], lowered(value["sha256"])};
-    if (!isPlainFileName(manifest.id) || !isPlainFileName(manifest.bundle) || !isDigest(manifest.sha256))
-        return Read::invalid;
-    return Read::ok;
+    return isWellFormed(manifest) ? Read::ok : Read::invalid;
 }
 
 UpdateSource::Check UpdateSource::check(const std::optional<std::string>& updatesDirectory) const {
@@ -259,15 +304,15 @@ UpdateSource::Check UpdateSource::check(const std::optional<std::string>& update
     return {Answer::updateAvailable, manifest};
 }
 
-std::optional<std::string> UpdateSource::fetch(const std::optional<std::string>& updatesDirectory) const {
+std::optional<std::string> UpdateSource::fetch(const UpdateManifest& found,
+                                               const std::optional<std::string>& updatesDirectory) const {
     const UpdatesFolder updates(updatesDirectory);
     if (!updates)
         return std::nullopt;
     updates.removeTemporaries();
-    UpdateManifest manifest;
-    if (readManifest(manifest) != Read::ok)
+    if (!isWellFormed(found))
         return std::nullopt;
-    return store(bundlePath(manifest), updates, manifest);
+    return store(bundlePath(found), updates, found);
 }
 
 } // namespace services

@@ -30,12 +30,15 @@ class UpdateSource {
 
     // No update when there is no manifest or <updates>/<id>.bundle exists; available when the manifest is
     // well formed, names a readable regular file and <id>.bundle can be stored; an error otherwise, and when
-    // the updates directory is not given or is not a directory. Never waits on a file.
+    // the updates directory is not given or is not a directory. Opens no file that could make it wait (a
+    // FIFO or a device is refused); reading the manifest waits only as long as its file system does.
     Check check(const std::optional<std::string>& updatesDirectory) const;
-    // Removes the temporary files that earlier fetches left in the updates directory, copies the bundle to a
-    // temporary name there, checks the copy's SHA-256 and only then renames it to <id>.bundle. Answers the
-    // stored file name, or nothing (and nothing stored).
-    std::optional<std::string> fetch(const std::optional<std::string>& updatesDirectory) const;
+    // Stores the update that a check found, without reading the manifest again: removes the temporary files
+    // of fetches that have ended, copies the bundle to a temporary name in the updates directory, checks the
+    // copy's SHA-256 against the one found and only then names it <id>.bundle, never in place of a file of
+    // that name, and makes the name durable. Answers the stored file name, or nothing (and nothing stored).
+    std::optional<std::string> fetch(const UpdateManifest& found,
+                                     const std::optional<std::string>& updatesDirectory) const;
 
   private:
     enum class Read { missing, invalid, ok };

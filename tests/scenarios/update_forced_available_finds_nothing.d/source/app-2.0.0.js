@@ -1,0 +1,1 @@
+globalThis.__appVersion = "2.0.0";
