@@ -482,7 +482,7 @@ TEST_F(UpdateControllerTest, AFetchStoresWhatTheCheckFound) {
         {"another device stored the update", std::nullopt,
          [&] { updates.writeFile("u1.bundle", "stored by another device"); }, std::nullopt,
          "stored by another device"},
-        {"the answer was forced", Forced::available, [] {}, std::nullopt, ""},
+        {"the answer was forced: the source's update", Forced::available, [] {}, "u1.bundle", bundleText},
     };
     for (const auto& c : cases) {
         source.writeFile("app.js", bundleText);

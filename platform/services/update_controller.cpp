@@ -52,6 +52,34 @@ foundation::Value payloadOf(const std::optional<UpdateManifest>& manifest) {
     return {{"id", manifest->id}, {"bundle", manifest->bundle}, {"sha256", manifest->sha256}};
 }
 
+UpdateCheckOutcome forcedOutcome(UpdatesConfiguration::ForcedCheck forced) {
+    using Forced = UpdatesConfiguration::ForcedCheck;
+    switch (forced) {
+    case Forced::none:
+        return UpdateCheckOutcome::noUpdateAvailable;
+    case Forced::available:
+        return UpdateCheckOutcome::updateAvailable;
+    case Forced::rollback:
+        return UpdateCheckOutcome::rollBackToEmbedded;
+    case Forced::error:
+    case Forced::fail:
+        break;
+    }
+    return UpdateCheckOutcome::error;
+}
+
+UpdateCheckOutcome sourceOutcome(UpdateSource::Answer answer) {
+    switch (answer) {
+    case UpdateSource::Answer::noUpdate:
+        return UpdateCheckOutcome::noUpdateAvailable;
+    case UpdateSource::Answer::updateAvailable:
+        return UpdateCheckOutcome::updateAvailable;
+    case UpdateSource::Answer::error:
+        break;
+    }
+    return UpdateCheckOutcome::error;
+}
+
 } // namespace
 
 void UpdateController::configure(UpdatesConfiguration configuration) {
@@ -105,33 +133,18 @@ void UpdateController::setBridge(std::shared_ptr<runtime::Bridge> bridge) {
 }
 
 UpdateCheckResult UpdateController::answerCheck() {
-    using Forced = UpdatesConfiguration::ForcedCheck;
-    if (configuration_.forcedCheck) {
-        switch (*configuration_.forcedCheck) {
-        case Forced::none:
-            return {UpdateCheckOutcome::noUpdateAvailable, nullptr};
-        case Forced::available:
-            return {UpdateCheckOutcome::updateAvailable, nullptr};
-        case Forced::rollback:
-            return {UpdateCheckOutcome::rollBackToEmbedded, nullptr};
-        case Forced::error:
-        case Forced::fail:
-            return {UpdateCheckOutcome::error, nullptr};
-        }
-    }
+    // The source is read even when the answer is forced, so that a forced "available" finds the source's
+    // update, and its fetch stores that one (or, when it is stored already, leaves it as it is).
     if (!configuration_.updateSource)
-        return {UpdateCheckOutcome::noUpdateAvailable, nullptr};
+        return {configuration_.forcedCheck ? forcedOutcome(*configuration_.forcedCheck)
+                                           : UpdateCheckOutcome::noUpdateAvailable,
+                nullptr};
     const auto check = UpdateSource(*configuration_.updateSource).check(configuration_.updatesDirectory);
-    switch (check.answer) {
-    case UpdateSource::Answer::noUpdate:
-        return {UpdateCheckOutcome::noUpdateAvailable, payloadOf(check.manifest)};
-    case UpdateSource::Answer::updateAvailable:
+    const auto outcome =
+        configuration_.forcedCheck ? forcedOutcome(*configuration_.forcedCheck) : sourceOutcome(check.answer);
+    if (outcome == UpdateCheckOutcome::updateAvailable)
         found_ = check.manifest;
-        return {UpdateCheckOutcome::updateAvailable, payloadOf(check.manifest)};
-    case UpdateSource::Answer::error:
-        break;
-    }
-    return {UpdateCheckOutcome::error, payloadOf(check.manifest)};
+    return {outcome, payloadOf(check.manifest)};
 }
 
 void UpdateController::checkForUpdate(CheckHandler onResult, ErrorHandler onError) {

@@ -79,8 +79,8 @@ class UpdateController final : public foundation::Object {
 
     // Answers on the controller's own queue, through exactly one of the handlers.
     void checkForUpdate(CheckHandler onResult, ErrorHandler onError);
-    // Stores the update that the last check found, as that check read it; rejected when it found none (a
-    // forced answer finds none).
+    // Stores the update that the last check found, as that check read it (a forced "available" finds what
+    // the source holds); rejected when it found none.
     void fetchUpdate(FetchHandler onResult, ErrorHandler onError);
     // Whether the last check was asked for from the utility-priority global queue (where the host asks).
     bool lastCheckAskedOnUtilityQueue() const { return lastCheckAskedOnUtilityQueue_; }
