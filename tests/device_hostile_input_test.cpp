@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Runs the executable's entry point with these arguments, its transcript discarded; answers the exit status.
 int runApphost(std::vector<std::string> args) {
     args.insert(args.begin(), "apphost");
@@ -161,6 +163,7 @@ TEST_F(DeviceHostileInputTest, ErrorsNameTheWrongArgumentWithoutItsText) {
         ErrorCase{"launch\nconstants s3cr3t", 2, "unknown module (no native module of that name)"},
         ErrorCase{"launch\nopen-url http://[s3cr3t", 2, "malformed URL (not a valid URL reference)"},
         ErrorCase{"launch\ndevice-token s3cr3t", 2, "malformed device token (not hexadecimal bytes)"},
+        ErrorCase{"launch\nremote-notification {\"a\":1}\0s3cr3t"s, 2, "malformed user info (not JSON)"},
         ErrorCase{"launch\norientations s3cr3t", 2, "expects 0 argument(s), got 1"},
         ErrorCase{"launch\nwait s3cr3t", 2, "malformed wait (not a finite decimal number)"},
         ErrorCase{"launch\nroute-change s3cr3t", 2, "malformed reason (not a 64-bit integer)"},

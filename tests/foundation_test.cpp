@@ -2,11 +2,13 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/timer.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/value.h"
 #include "support/environment.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -104,6 +106,28 @@ TEST(URLTest, FileURLRoundTripsItsPath) {
     auto parsed = foundation::URL::fromString(url.absoluteString());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->path(), "/tmp/with space/x.bundle");
+}
+
+TEST(JsonTest, TheWholeTextIsOneValue) {
+    using namespace std::string_literals;
+    using foundation::Value;
+    struct Case {
+        std::string text;
+        std::optional<Value> value; // none: malformed
+    };
+    for (const auto& c : {
+             Case{" {\"a\":\"b\\u0000c\"} \t\r\n", Value{{"a", "b\0c"s}}},
+             Case{"{\"a\":1} x", std::nullopt},
+             // The parser would stop at a NUL and take the value before it.
+             Case{"{\"a\":1}\0garbage"s, std::nullopt},
+             Case{"{\"a\":1}\0"s, std::nullopt},
+             Case{"\"a\0b\""s, std::nullopt},
+         }) {
+        const auto parsed = foundation::parseJson(c.text);
+        using Outcome = foundation::ParsedJson::Outcome;
+        EXPECT_EQ(parsed.outcome, c.value ? Outcome::parsed : Outcome::malformed) << c.text;
+        EXPECT_EQ(parsed.value, c.value.value_or(nullptr)) << c.text;
+    }
 }
 
 TEST(TimerTest, FiresOnTheMainQueueUntilInvalidated) {
