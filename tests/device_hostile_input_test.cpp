@@ -191,4 +191,14 @@ TEST_F(DeviceHostileInputTest, TheErrorLineEscapesTheFileNameAndTheCommandWord) 
                 testing::ExitedWithCode(2), errorLine("a\\nb.scenario", 2, "unknown command: bo\\u001bgus"));
 }
 
+TEST_F(DeviceHostileInputTest, ALineLongerThan64MiBIsRefused) {
+    const std::string longest = "#" + std::string((std::size_t{64} << 20) - 1, 'x');
+    expectRuns("launch\n" + longest + "\n");
+    expectErrors({
+        ErrorCase{"launch\n" + longest + "x\n", 2, "the line is longer than 64 MiB"},
+        // An endless line, as from /dev/zero, ends the same way.
+        ErrorCase{"launch\n" + longest + "x", 2, "the line is longer than 64 MiB"},
+    });
+}
+
 } // namespace

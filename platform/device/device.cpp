@@ -38,6 +38,9 @@ constexpr const char* usage =
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
 
+// The longest scenario line, before its "\n".
+constexpr std::size_t maxLineBytes = std::size_t{64} << 20;
+
 struct Line {
     std::size_t number;
     std::string command;
@@ -87,7 +90,28 @@ Options parseOptions(int argc, char** argv, bool& help) {
     return options;
 }
 
-std::vector<Line> readScenario(const std::string& name) {
+// Reads the next line, without its "\n", into `text`; false at the end of the input or on a read error. Stops
+// as soon as the line is longer than maxLineBytes, so that an endless line holds only so much memory.
+bool readLine(std::istream& in, std::string& text) {
+    char chunk[64 * 1024];
+    // Room for the longest line, taken once and touched only as far as lines go: a long line is not copied as
+    // it grows.
+    text.reserve(maxLineBytes + sizeof chunk);
+    text.clear();
+    for (;;) {
+        in.getline(chunk, sizeof chunk);
+        const bool ended = !in.fail() && !in.eof(); // the "\n" was read, and counted
+        text.append(chunk, static_cast<std::size_t>(in.gcount()) - (ended ? 1 : 0));
+        if (ended || text.size() > maxLineBytes)
+            return true;
+        if (in.eof() || in.bad())
+            return !text.empty() && !in.bad();
+        in.clear(); // the chunk is full and the line goes on
+    }
+}
+
+// The scenario's command lines. `current` names the line a line error is at.
+std::vector<Line> readScenario(const std::string& name, std::size_t& current) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (name != "-") {
@@ -98,7 +122,11 @@ std::vector<Line> readScenario(const std::string& name) {
     }
     std::vector<Line> lines;
     std::string text;
-    for (std::size_t number = 1; std::getline(*in, text); ++number) {
+    for (std::size_t number = 1; readLine(*in, text); ++number) {
+        if (text.size() > maxLineBytes) {
+            current = number;
+            throw ScenarioError("the line is longer than " + std::to_string(maxLineBytes >> 20) + " MiB");
+        }
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
         const auto start = text.find_first_not_of(" \t");
@@ -232,7 +260,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     std::size_t current = 0;
     int status = 0;
     try {
-        const auto lines = readScenario(scenario);
+        const auto lines = readScenario(scenario, current);
         bool hasLaunch = false;
         for (const auto& line : lines)
             hasLaunch = hasLaunch || line.command == "launch";
