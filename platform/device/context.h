@@ -35,7 +35,8 @@ class Context {
     const std::string& delegateClassName() const { return delegateClassName_; }
 
     // One transcript line (thread-safe), its control characters escaped so that no outside text can make a
-    // line of its own. Folders named with nameFolder() appear by their role.
+    // line of its own. Folders named with nameFolder() appear by their role. Once a line cannot be written,
+    // no later line is: the device ends the scenario at its next settle() and exits with status 1.
     static void print(const std::string& line);
     // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
     // that a transcript reads the same on every machine.
@@ -49,7 +50,8 @@ class Context {
     bool launched() const { return launched_; }
     void markLaunched() { launched_ = true; }
 
-    // Runs the main queue's due work and waits for the background queues, until nothing is due now.
+    // Runs the main queue's due work and waits for the background queues, until nothing is due now. Ends the
+    // scenario, before the next round of work, once a transcript line could not be written.
     void settle();
     // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile; a scenario
     // error when the clock would pass maxClockSeconds.

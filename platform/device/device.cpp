@@ -12,12 +12,20 @@
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef APPHOST_SOURCE_DIR
 #define APPHOST_SOURCE_DIR "."
@@ -168,9 +176,36 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
     (*command)(context, Arguments(context, line.rest));
 }
 
+// Standard output, where the transcript and the usage go. At the first write that fails it keeps the error
+// and writes nothing more, so that what was written is a whole beginning of the transcript. Used under the
+// transcript's lock once other threads may print.
+class Output {
+  public:
+    // A closed standard output fails from the start: the first file the device opened would take its place.
+    void failIfClosed() {
+        if (::fcntl(STDOUT_FILENO, F_GETFD) == -1)
+            error_ = errno;
+    }
+
+    void write(std::string_view text) {
+        if (error_)
+            return;
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            error_ = errno ? errno : EIO;
+    }
+
+    // The error of the write that failed; 0 while none has.
+    int error() const { return error_; }
+
+  private:
+    int error_ = 0;
+};
+
 struct Transcript {
     std::mutex mutex;
     FolderNames folders;
+    Output output;
 };
 
 Transcript& transcript() {
@@ -182,11 +217,42 @@ std::mutex& transcriptMutex() {
     return transcript().mutex;
 }
 
+int lostTranscriptError() {
+    std::lock_guard lock(transcriptMutex());
+    return transcript().output.error();
+}
+
+// Ends the scenario once a transcript line could not be written: what follows would be dropped anyway.
+struct TranscriptLost {};
+
+void endIfTranscriptLost() {
+    if (lostTranscriptError())
+        throw TranscriptLost{};
+}
+
+// Runs the main queue's due work and waits for the background queues, until nothing is due now. `beforeRound`
+// runs before each round and after the last.
+void runUntilSettled(void (*beforeRound)()) {
+    auto& main = foundation::MainQueue::main();
+    do {
+        beforeRound();
+        main.runDue();
+        foundation::SerialQueue::waitAllIdle();
+    } while (main.hasDueWork());
+    beforeRound();
+}
+
+int reportLostTranscript(int error) {
+    std::cerr << "apphost: cannot write the transcript: " << std::generic_category().message(error)
+              << std::endl;
+    return 1;
+}
+
 } // namespace
 
 void Context::print(const std::string& line) {
     std::lock_guard lock(transcriptMutex());
-    std::cout << printable(transcript().folders.apply(line)) << '\n' << std::flush;
+    transcript().output.write(printable(transcript().folders.apply(line)) + '\n');
 }
 
 void Context::nameFolder(std::string path, const std::string& role) {
@@ -206,11 +272,7 @@ runtime::Bridge& Context::bridge() const {
 }
 
 void Context::settle() {
-    auto& main = foundation::MainQueue::main();
-    do {
-        main.runDue();
-        foundation::SerialQueue::waitAllIdle();
-    } while (main.hasDueWork());
+    runUntilSettled(endIfTranscriptLost);
 }
 
 void Context::wait(double seconds) {
@@ -240,9 +302,13 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
         std::cerr << "apphost: " << printable(error.what()) << " (see apphost --help)\n";
         return 2;
     }
+    // A reader that has gone makes a write fail, which the device reports, instead of killing it unseen.
+    std::signal(SIGPIPE, SIG_IGN);
+    transcript().output.failIfClosed();
     if (help) {
-        std::cout << usage;
-        return 0;
+        transcript().output.write(usage);
+        const int error = transcript().output.error();
+        return error ? reportLostTranscript(error) : 0;
     }
 
     std::shared_ptr<foundation::Clock> clock;
@@ -270,28 +336,40 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
             hook(context);
         for (const auto& line : lines) {
             current = line.number;
+            endIfTranscriptLost();
             runLine(context, table, line);
             context.settle();
         }
+    } catch (const TranscriptLost&) {
+        // reported below
     } catch (const std::exception& error) {
         std::lock_guard lock(transcriptMutex());
-        std::cout << std::flush;
-        std::string where = scenario == "-" ? "<stdin>" : scenario;
-        if (current)
-            where += ":" + std::to_string(current);
-        std::cerr << printable(where + ": " + error.what()) << std::endl;
-        status = 2;
+        if (!transcript().output.error()) { // a transcript cut short is reported instead, below
+            std::string where = scenario == "-" ? "<stdin>" : scenario;
+            if (current)
+                where += ":" + std::to_string(current);
+            std::cerr << printable(where + ": " + error.what()) << std::endl;
+            status = 2;
+        }
     }
     // Drop what the areas hold while the platform still stands. The transcript ended with the last line.
     foundation::Console::setSink(nullptr);
     foundation::Trace::setSink(nullptr);
     try {
+        // A scenario that ended on a lost line may have left work in flight: it runs, unseen, up to now, so
+        // that the areas are dropped at rest.
+        if (lostTranscriptError())
+            runUntilSettled([] {});
         for (const auto& hook : table.shutdownHooks())
             hook(context);
-        context.settle();
+        runUntilSettled([] {});
     } catch (const std::exception&) {
     }
     foundation::SerialQueue::waitAllIdle();
+    // A transcript cut short wins over a scenario error: the status must say that the transcript is not
+    // whole.
+    if (const int error = lostTranscriptError())
+        return reportLostTranscript(error);
     return status;
 }
 
