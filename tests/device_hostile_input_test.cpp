@@ -1,37 +1,51 @@
 // The simulated device on hostile input: it ends with status 2 and one error line that names the file, the
-// line and what is wrong, never echoing the argument's text; it never crashes. Each run is a child process (a
-// death test), since the device owns the process's platform while it runs.
+// line and what is wrong, never echoing the argument's text; it never crashes. On an output that takes no
+// transcript it stops and ends with status 1. Each run is a child process (a death test), since the device
+// owns the process's platform while it runs.
 #include "platform/ui/application.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-// Runs the executable's entry point with these arguments, its transcript discarded; answers the exit status.
-int runApphost(std::vector<std::string> args) {
+using namespace std::string_literals;
+
+// Points standard output where a run's transcript goes; false when that cannot be done.
+using Output = bool (*)();
+
+bool discarded() {
+    return std::freopen("/dev/null", "w", stdout) != nullptr;
+}
+
+// Runs the executable's entry point with these arguments, its transcript sent to `output` (discarded by
+// default); answers the exit status.
+int runApphost(std::vector<std::string> args, Output output = discarded) {
     args.insert(args.begin(), "apphost");
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (!std::freopen("/dev/null", "w", stdout))
+    if (!output())
         return 99;
     return ui::applicationMain(static_cast<int>(args.size()), argv.data(), std::nullopt, "AppDelegate");
 }
 
 // Runs a scenario with that text, in a file of that name, after the given options.
 int runScenario(const std::string& text, std::vector<std::string> options = {},
-                const std::string& fileName = "s.scenario") {
+                const std::string& fileName = "s.scenario", Output output = discarded) {
     test::TemporaryDirectory folder;
     options.push_back(folder.writeFile(fileName, text));
-    return runApphost(std::move(options));
+    return runApphost(std::move(options), output);
 }
 
 // A regular expression that matches exactly this text.
@@ -177,6 +191,7 @@ TEST_F(DeviceHostileInputTest, ErrorsNameTheWrongArgumentWithoutItsText) {
         ErrorCase{"launch\nconstants s3cr3t", 2, "unknown module (no native module of that name)"},
         ErrorCase{"launch\nopen-url http://[s3cr3t", 2, "malformed URL (not a valid URL reference)"},
         ErrorCase{"launch\ndevice-token s3cr3t", 2, "malformed device token (not hexadecimal bytes)"},
+        ErrorCase{"launch\nremote-notification {\"a\":1}\0s3cr3t"s, 2, "malformed user info (not JSON)"},
         ErrorCase{"launch\norientations s3cr3t", 2, "expects 0 argument(s), got 1"},
         ErrorCase{"launch\nwait s3cr3t", 2, "malformed wait (not a finite decimal number)"},
         ErrorCase{"launch\nroute-change s3cr3t", 2, "malformed reason (not a 64-bit integer)"},
@@ -202,6 +217,90 @@ TEST_F(DeviceHostileInputTest, ErrorsNameTheWrongArgumentWithoutItsText) {
 TEST_F(DeviceHostileInputTest, TheErrorLineEscapesTheFileNameAndTheCommandWord) {
     EXPECT_EXIT(std::exit(runScenario("launch\nbo\x1bgus\n", {}, "a\nb.scenario")),
                 testing::ExitedWithCode(2), errorLine("a\\nb.scenario", 2, "unknown command: bo\\u001bgus"));
+}
+
+TEST_F(DeviceHostileInputTest, ALineLongerThan64MiBIsRefused) {
+    const std::string longest = "#" + std::string((std::size_t{64} << 20) - 1, 'x');
+    expectRuns("launch\n" + longest + "\n");
+    expectErrors({
+        ErrorCase{"launch\n" + longest + "x\n", 2, "the line is longer than 64 MiB"},
+        // An endless line, as from /dev/zero, ends the same way.
+        ErrorCase{"launch\n" + longest + "x", 2, "the line is longer than 64 MiB"},
+    });
+}
+
+bool toFullDevice() {
+    return std::freopen("/dev/full", "w", stdout) != nullptr;
+}
+
+bool toClosedOutput() {
+    return ::close(STDOUT_FILENO) == 0;
+}
+
+bool toPipeWithoutReader() {
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return false;
+    ::close(ends[0]);
+    return ::dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO;
+}
+
+std::string lostTranscriptLine(const std::string& error) {
+    return "^" + literally("apphost: cannot write the transcript: " + error) + "\n$";
+}
+
+TEST_F(DeviceHostileInputTest, AnOutputThatTakesNoTranscriptEndsTheDeviceWithStatus1) {
+    struct Case {
+        const char* name;
+        Output output;
+        const char* error;
+    };
+    for (const auto& c : {
+             Case{"/dev/full", toFullDevice, "No space left on device"},
+             Case{"closed", toClosedOutput, "Bad file descriptor"},
+             // No SIGPIPE kills the device: the write fails.
+             Case{"a pipe whose reader has gone", toPipeWithoutReader, "Broken pipe"},
+         }) {
+        SCOPED_TRACE(c.name);
+        // The one error is the lost transcript, not the unknown command that follows.
+        EXPECT_EXIT(std::exit(runScenario("launch\nbogus\n", {}, "s.scenario", c.output)),
+                    testing::ExitedWithCode(1), lostTranscriptLine(c.error));
+        EXPECT_EXIT(std::exit(runApphost({"--help"}, c.output)), testing::ExitedWithCode(1),
+                    lostTranscriptLine(c.error));
+    }
+}
+
+// What an output that refuses its first write took afterwards.
+std::string& takenAfterTheRefusal() {
+    static std::string taken;
+    return taken;
+}
+
+bool toOutputRefusingTheFirstWrite() {
+    cookie_io_functions_t io{};
+    io.write = [](void*, const char* data, std::size_t size) -> ssize_t {
+        static bool refused = false;
+        if (!refused) {
+            refused = true;
+            errno = EIO;
+            return -1;
+        }
+        takenAfterTheRefusal().append(data, size);
+        return static_cast<ssize_t>(size);
+    };
+    stdout = fopencookie(nullptr, "w", io);
+    return stdout != nullptr;
+}
+
+TEST_F(DeviceHostileInputTest, NoLineIsWrittenAfterTheFirstWriteThatFails) {
+    // The launch prints many lines, from the main thread and from the update check's queue.
+    EXPECT_EXIT(
+        {
+            const int status = runScenario("launch\n", {}, "s.scenario", toOutputRefusingTheFirstWrite);
+            std::fputs(takenAfterTheRefusal().c_str(), stderr);
+            std::exit(status);
+        },
+        testing::ExitedWithCode(1), lostTranscriptLine("Input/output error"));
 }
 
 } // namespace

@@ -55,6 +55,10 @@ TEST(FolderNamesTest, NamesAWholeFolderWhereItStartsAPath) {
              // Another folder that only begins with the same text, or a path that merely contains the folder.
              Case{"/w/updates2/a /w/updatesX x/w/updates/a", "/w/updates2/a /w/updatesX x/w/updates/a"},
              Case{"https://h/w/updates/a", "https://h/w/updates/a"},
+             // One set of characters starts and ends a path.
+             Case{"(/w/updates/a) [/w/updates] {/w/updates/b}", "(<updates>/a) [<updates>] {<updates>/b}"},
+             Case{"x,/w/updates/a,/w/updates\t/w/updates/b", "x,<updates>/a,<updates>\t<updates>/b"},
+             Case{"\t/w/updates=(/w/updates)", "\t<updates>=(<updates>)"},
              // The encoded form counts only in a file URL.
              Case{"file:///w/with%20space/a /w/with space/b /w/with%20space/c",
                   "file://<source>/a <source>/b /w/with%20space/c"},

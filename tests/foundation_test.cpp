@@ -5,6 +5,7 @@
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/timer.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/value.h"
 #include "support/environment.h"
 #include "support/temporary_directory.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -173,6 +175,28 @@ TEST(RegularFileTest, OpensOnlyRegularFilesAndSaysWhyNot) {
         const auto opened = foundation::RegularFile::open(c.path);
         EXPECT_EQ(static_cast<bool>(opened), c.failure == Failure::none) << c.path;
         EXPECT_EQ(opened.failure(), c.failure) << c.path;
+    }
+}
+
+TEST(JsonTest, TheWholeTextIsOneValue) {
+    using namespace std::string_literals;
+    using foundation::Value;
+    struct Case {
+        std::string text;
+        std::optional<Value> value; // none: malformed
+    };
+    for (const auto& c : {
+             Case{" {\"a\":\"b\\u0000c\"} \t\r\n", Value{{"a", "b\0c"s}}},
+             Case{"{\"a\":1} x", std::nullopt},
+             // The parser would stop at a NUL and take the value before it.
+             Case{"{\"a\":1}\0garbage"s, std::nullopt},
+             Case{"{\"a\":1}\0"s, std::nullopt},
+             Case{"\"a\0b\""s, std::nullopt},
+         }) {
+        const auto parsed = foundation::parseJson(c.text);
+        using Outcome = foundation::ParsedJson::Outcome;
+        EXPECT_EQ(parsed.outcome, c.value ? Outcome::parsed : Outcome::malformed) << c.text;
+        EXPECT_EQ(parsed.value, c.value.value_or(nullptr)) << c.text;
     }
 }
 

@@ -40,7 +40,8 @@ class Context {
     const std::string& delegateClassName() const { return delegateClassName_; }
 
     // One transcript line (thread-safe), its control characters escaped so that no outside text can make a
-    // line of its own. Folders named with nameFolder() appear by their role.
+    // line of its own. Folders named with nameFolder() appear by their role. Once a line cannot be written,
+    // no later line is: the device ends the scenario at its next settle() and exits with status 1.
     static void print(const std::string& line);
     // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
     // that a transcript reads the same on every machine.
@@ -56,7 +57,8 @@ class Context {
 
     // Runs the main queue's due work and waits for the background queues, until nothing is due now. The
     // device settles after each line, which ends the line: the work since the previous settle, this one's
-    // included, may run at most maxTasksPerLine main-queue tasks, past which it is a scenario error.
+    // included, may run at most maxTasksPerLine main-queue tasks, past which it is a scenario error. Ends the
+    // scenario, before the next round of work, once a transcript line could not be written.
     void settle();
     // Moves time forward (or, in real-time mode, lets it pass), running all work due meanwhile within the
     // line's tasks; a scenario error when the clock would pass maxClockSeconds.

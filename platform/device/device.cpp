@@ -12,12 +12,20 @@
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef APPHOST_SOURCE_DIR
 #define APPHOST_SOURCE_DIR "."
@@ -37,6 +45,9 @@ constexpr const char* usage =
     "  --update-source DIR  a folder that stands for the update server (default: none)\n"
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
+
+// The longest scenario line, before its "\n".
+constexpr std::size_t maxLineBytes = std::size_t{64} << 20;
 
 struct Line {
     std::size_t number;
@@ -87,7 +98,28 @@ Options parseOptions(int argc, char** argv, bool& help) {
     return options;
 }
 
-std::vector<Line> readScenario(const std::string& name) {
+// Reads the next line, without its "\n", into `text`; false at the end of the input or on a read error. Stops
+// as soon as the line is longer than maxLineBytes, so that an endless line holds only so much memory.
+bool readLine(std::istream& in, std::string& text) {
+    char chunk[64 * 1024];
+    // Room for the longest line, taken once and touched only as far as lines go: a long line is not copied as
+    // it grows.
+    text.reserve(maxLineBytes + sizeof chunk);
+    text.clear();
+    for (;;) {
+        in.getline(chunk, sizeof chunk);
+        const bool ended = !in.fail() && !in.eof(); // the "\n" was read, and counted
+        text.append(chunk, static_cast<std::size_t>(in.gcount()) - (ended ? 1 : 0));
+        if (ended || text.size() > maxLineBytes)
+            return true;
+        if (in.eof() || in.bad())
+            return !text.empty() && !in.bad();
+        in.clear(); // the chunk is full and the line goes on
+    }
+}
+
+// The scenario's command lines. `current` names the line a line error is at.
+std::vector<Line> readScenario(const std::string& name, std::size_t& current) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (name != "-") {
@@ -98,7 +130,11 @@ std::vector<Line> readScenario(const std::string& name) {
     }
     std::vector<Line> lines;
     std::string text;
-    for (std::size_t number = 1; std::getline(*in, text); ++number) {
+    for (std::size_t number = 1; readLine(*in, text); ++number) {
+        if (text.size() > maxLineBytes) {
+            current = number;
+            throw ScenarioError("the line is longer than " + std::to_string(maxLineBytes >> 20) + " MiB");
+        }
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
         const auto start = text.find_first_not_of(" \t");
@@ -140,9 +176,36 @@ void runLine(Context& context, const CommandTable& table, const Line& line) {
     (*command)(context, Arguments(context, line.rest));
 }
 
+// Standard output, where the transcript and the usage go. At the first write that fails it keeps the error
+// and writes nothing more, so that what was written is a whole beginning of the transcript. Used under the
+// transcript's lock once other threads may print.
+class Output {
+  public:
+    // A closed standard output fails from the start: the first file the device opened would take its place.
+    void failIfClosed() {
+        if (::fcntl(STDOUT_FILENO, F_GETFD) == -1)
+            error_ = errno;
+    }
+
+    void write(std::string_view text) {
+        if (error_)
+            return;
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            error_ = errno ? errno : EIO;
+    }
+
+    // The error of the write that failed; 0 while none has.
+    int error() const { return error_; }
+
+  private:
+    int error_ = 0;
+};
+
 struct Transcript {
     std::mutex mutex;
     FolderNames folders;
+    Output output;
 };
 
 Transcript& transcript() {
@@ -154,11 +217,45 @@ std::mutex& transcriptMutex() {
     return transcript().mutex;
 }
 
+int lostTranscriptError() {
+    std::lock_guard lock(transcriptMutex());
+    return transcript().output.error();
+}
+
+// Ends the scenario once a transcript line could not be written: what follows would be dropped anyway.
+struct TranscriptLost {};
+
+void endIfTranscriptLost() {
+    if (lostTranscriptError())
+        throw TranscriptLost{};
+}
+
+// Runs the main queue's due work and waits for the background queues, until nothing is due now, spending at
+// most `budget` main-queue tasks; false when they ran out first. `beforeRound` runs before each round and
+// after the last.
+bool runUntilSettled(std::size_t& budget, void (*beforeRound)()) {
+    auto& main = foundation::MainQueue::main();
+    do {
+        beforeRound();
+        if (!main.runDue(budget))
+            return false;
+        foundation::SerialQueue::waitAllIdle();
+    } while (main.hasDueWork());
+    beforeRound();
+    return true;
+}
+
+int reportLostTranscript(int error) {
+    std::cerr << "apphost: cannot write the transcript: " << std::generic_category().message(error)
+              << std::endl;
+    return 1;
+}
+
 } // namespace
 
 void Context::print(const std::string& line) {
     std::lock_guard lock(transcriptMutex());
-    std::cout << printable(transcript().folders.apply(line)) << '\n' << std::flush;
+    transcript().output.write(printable(transcript().folders.apply(line)) + '\n');
 }
 
 void Context::nameFolder(std::string path, const std::string& role) {
@@ -183,11 +280,7 @@ void Context::settle() {
 }
 
 void Context::runDueWork() {
-    auto& main = foundation::MainQueue::main();
-    do {
-        expectWithinBudget(main.runDue(tasksLeft_));
-        foundation::SerialQueue::waitAllIdle();
-    } while (main.hasDueWork());
+    expectWithinBudget(runUntilSettled(tasksLeft_, endIfTranscriptLost));
 }
 
 void Context::expectWithinBudget(bool ranAll) const {
@@ -223,9 +316,13 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
         std::cerr << "apphost: " << printable(error.what()) << " (see apphost --help)\n";
         return 2;
     }
+    // A reader that has gone makes a write fail, which the device reports, instead of killing it unseen.
+    std::signal(SIGPIPE, SIG_IGN);
+    transcript().output.failIfClosed();
     if (help) {
-        std::cout << usage;
-        return 0;
+        transcript().output.write(usage);
+        const int error = transcript().output.error();
+        return error ? reportLostTranscript(error) : 0;
     }
 
     std::shared_ptr<foundation::Clock> clock;
@@ -243,7 +340,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     std::size_t current = 0;
     int status = 0;
     try {
-        const auto lines = readScenario(scenario);
+        const auto lines = readScenario(scenario, current);
         bool hasLaunch = false;
         for (const auto& line : lines)
             hasLaunch = hasLaunch || line.command == "launch";
@@ -253,28 +350,42 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
             hook(context);
         for (const auto& line : lines) {
             current = line.number;
+            endIfTranscriptLost();
             runLine(context, table, line);
             context.settle();
         }
+    } catch (const TranscriptLost&) {
+        // reported below
     } catch (const std::exception& error) {
         std::lock_guard lock(transcriptMutex());
-        std::cout << std::flush;
-        std::string where = scenario == "-" ? "<stdin>" : scenario;
-        if (current)
-            where += ":" + std::to_string(current);
-        std::cerr << printable(where + ": " + error.what()) << std::endl;
-        status = 2;
+        if (!transcript().output.error()) { // a transcript cut short is reported instead, below
+            std::string where = scenario == "-" ? "<stdin>" : scenario;
+            if (current)
+                where += ":" + std::to_string(current);
+            std::cerr << printable(where + ": " + error.what()) << std::endl;
+            status = 2;
+        }
     }
     // Drop what the areas hold while the platform still stands. The transcript ended with the last line.
     foundation::Console::setSink(nullptr);
     foundation::Trace::setSink(nullptr);
     try {
+        // A scenario that ended on a lost line may have left work in flight: it runs, unseen, up to now, so
+        // that the areas are dropped at rest. Neither run may take more than a line's work.
+        std::size_t budget = maxTasksPerLine;
+        if (lostTranscriptError())
+            runUntilSettled(budget, [] {});
         for (const auto& hook : table.shutdownHooks())
             hook(context);
-        context.settle();
+        budget = maxTasksPerLine;
+        runUntilSettled(budget, [] {});
     } catch (const std::exception&) {
     }
     foundation::SerialQueue::waitAllIdle();
+    // A transcript cut short wins over a scenario error: the status must say that the transcript is not
+    // whole.
+    if (const int error = lostTranscriptError())
+        return reportLostTranscript(error);
     return status;
 }
 

@@ -11,17 +11,20 @@ namespace {
 
 constexpr std::string_view fileScheme = "file://";
 
-bool oneOf(std::string_view characters, char c) {
-    return characters.find(c) != std::string_view::npos;
-}
-
 bool afterFileScheme(const std::string& line, std::size_t at) {
     return at >= fileScheme.size() &&
            line.compare(at - fileScheme.size(), fileScheme.size(), fileScheme) == 0;
 }
 
+// What stands on either side of a path in a line: white space (and other control characters), quotes, "=",
+// "," and brackets. The same set opens and closes a path, so that "(/a)" and "[/a]" read like " /a ".
+bool delimitsPath(char c) {
+    return static_cast<unsigned char>(c) <= ' ' ||
+           std::string_view("\"'=,()[]{}").find(c) != std::string_view::npos;
+}
+
 bool startsPath(const std::string& line, std::size_t at) {
-    return at == 0 || oneOf(" \"'=", line[at - 1]) || afterFileScheme(line, at);
+    return at == 0 || delimitsPath(line[at - 1]) || afterFileScheme(line, at);
 }
 
 // Whether a folder's path that ends before `at` ends a path there, or goes on into the folder.
@@ -30,7 +33,7 @@ bool endsFolder(const std::string& line, std::size_t at, bool root) {
         return true;
     if (root)
         return false;
-    return at == line.size() || static_cast<unsigned char>(line[at]) <= ' ' || oneOf("\"',)]}", line[at]);
+    return at == line.size() || delimitsPath(line[at]);
 }
 
 } // namespace

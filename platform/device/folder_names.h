@@ -14,8 +14,9 @@ class FolderNames {
     void add(std::string path, std::string role);
 
     // The line with each folder replaced by its role where the folder's path starts a path (at the start of
-    // the line, after a space, a quote, "=" or "file://") and is followed by "/" or the end of the path.
-    // Where folders nest, the innermost wins.
+    // the line, after white space, a quote, "=", ",", a bracket or "file://") and is followed by "/" or the
+    // end of the path (the end of the line, or one of the characters that may start it). Where folders nest,
+    // the innermost wins.
     std::string apply(const std::string& line) const;
 
   private:

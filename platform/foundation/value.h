@@ -26,8 +26,12 @@ struct ParsedJson {
 };
 
 // Parses JSON text without recursing, refusing it as soon as it opens more than maxJsonDepth arrays or
-// objects.
+// objects. The whole text is read: anything after the value but white space makes it malformed.
 inline ParsedJson parseJson(const std::string& text) {
+    // The parser takes a NUL for the end of the text and would ignore what follows. JSON allows no NUL byte
+    // anywhere (not even in a string, where it must be escaped), so text that holds one is malformed.
+    if (text.find('\0') != std::string::npos)
+        return {};
     struct TooDeep {};
     try {
         Value value = Value::parse(
