@@ -148,15 +148,21 @@ TEST_F(DeviceHostileInputTest, NegativeTimesAndTimesPastTheDevicesLimitsAreRefus
                "launch\nwait 31622400\n");
 }
 
-TEST_F(DeviceHostileInputTest, ALineThatWouldRunMoreTasksThanTheBoundIsRefused) {
+TEST_F(DeviceHostileInputTest, ALineThatWouldDoMoreWorkThanTheBoundIsRefused) {
     // A playing item ticks ten times a second. Each line has a bound of its own: two waits whose ticks
     // together pass it run, a single one that passes it is refused.
     const std::string playing = "platform media https://example.com/a.mp3 31622400\nlaunch\nmount a\n"
                                 "prop a sourceURL \"https://example.com/a.mp3\"\ntap a\n";
-    expectErrors(
-        {ErrorCase{playing + "wait 600000\nwait 600000\nwait 1000001\n", 8,
-                   "the line would run more than 10000000 tasks on the main queue, the device's bound "
-                   "for one line"}});
+    // Players mounted at once: as many as the bound allows, then one more.
+    std::string mounted = "launch\n";
+    for (int i = 0; i <= 1000; ++i)
+        mounted += "mount p" + std::to_string(i) + "\n";
+    expectErrors({
+        ErrorCase{playing + "wait 60000\nwait 60000\nwait 100001\n", 8,
+                  "the line would run more than 1000000 tasks on the main queue, the device's bound "
+                  "for one line"},
+        ErrorCase{mounted, 1002, "more than 1000 players mounted at once, the device's bound"},
+    });
 }
 
 TEST_F(DeviceHostileInputTest, AnEmptyPathOnTheCommandLineIsACommandLineError) {

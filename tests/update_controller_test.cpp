@@ -102,6 +102,9 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
          Answer::updateAvailable}, // the check reads only the form
         {manifestFor("u1", "missing.js", digest), Answer::error},
         {"{not json", Answer::error},
+        // The whole file is the manifest: nothing but white space may follow it, a NUL included.
+        {manifestFor("u1", "app.js", digest) + std::string("\0garbage", 8), Answer::error},
+        {manifestFor("u1", "app.js", digest) + " \n", Answer::updateAvailable},
         {"[]", Answer::error},
         {R"({"id": "u1", "bundle": "app.js"})", Answer::error},
         {R"({"id": 1, "bundle": "app.js", "sha256": ")" + digest + "\"}", Answer::error},

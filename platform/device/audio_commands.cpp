@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace device {
 
@@ -61,6 +62,9 @@ class MountedPlayers {
     void mount(Context& context, const std::string& id) {
         if (views_.contains(id))
             context.fail("player id already mounted");
+        if (views_.size() == maxMountedPlayers)
+            context.fail("more than " + std::to_string(maxMountedPlayers) +
+                         " players mounted at once, the device's bound");
         auto view = context.bridge().createView(playerComponent);
         if (!view)
             context.fail(std::string("the runtime has no component ") + playerComponent);

@@ -19,8 +19,12 @@ inline constexpr double maxDurationSeconds = 366.0 * 24 * 3600;
 inline constexpr double maxClockSeconds = 100 * maxDurationSeconds;
 // How many main-queue tasks (timer firings, progress ticks, posted work) one scenario line may run: a playing
 // item alone ticks ten times a second, so a long wait could keep the device busy for minutes. At this bound
-// one line costs a few seconds at most.
-inline constexpr std::size_t maxTasksPerLine = 10'000'000;
+// one line costs well under a second.
+inline constexpr std::size_t maxTasksPerLine = 1'000'000;
+// How many audio players may be mounted at once. Every player that starts playing stops all the others, so
+// the end of an interruption, which starts them all, costs the square of their number in one line; at this
+// bound about a million pauses, a few seconds.
+inline constexpr std::size_t maxMountedPlayers = 1'000;
 
 struct Options {
     std::string resources;
