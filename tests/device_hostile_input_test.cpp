@@ -276,37 +276,4 @@ TEST_F(DeviceHostileInputTest, AnOutputThatTakesNoTranscriptEndsTheDeviceWithSta
     }
 }
 
-// What an output that refuses its first write took afterwards.
-std::string& takenAfterTheRefusal() {
-    static std::string taken;
-    return taken;
-}
-
-bool toOutputRefusingTheFirstWrite() {
-    cookie_io_functions_t io{};
-    io.write = [](void*, const char* data, std::size_t size) -> ssize_t {
-        static bool refused = false;
-        if (!refused) {
-            refused = true;
-            errno = EIO;
-            return -1;
-        }
-        takenAfterTheRefusal().append(data, size);
-        return static_cast<ssize_t>(size);
-    };
-    stdout = fopencookie(nullptr, "w", io);
-    return stdout != nullptr;
-}
-
-TEST_F(DeviceHostileInputTest, NoLineIsWrittenAfterTheFirstWriteThatFails) {
-    // The launch prints many lines, from the main thread and from the update check's queue.
-    EXPECT_EXIT(
-        {
-            const int status = runScenario("launch\n", {}, "s.scenario", toOutputRefusingTheFirstWrite);
-            std::fputs(takenAfterTheRefusal().c_str(), stderr);
-            std::exit(status);
-        },
-        testing::ExitedWithCode(1), lostTranscriptLine("Input/output error"));
-}
-
 } // namespace

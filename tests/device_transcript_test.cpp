@@ -26,6 +26,11 @@ TEST(PrintableTest, EscapesControlCharactersAndKeepsOtherText) {
              Case{"\x9b[2J", "\\u009b[2J"},
              // Line and paragraph separators end a line for many readers; their neighbours are plain text.
              Case{"a\u2028b\u2029c \u2027\u2030", "a\\u2028b\\u2029c \u2027\u2030"},
+             // Bidirectional formatting characters would show the line in another order than it holds; their
+             // neighbours are plain text.
+             Case{"\u202a\u202b\u202c\u202d\u202e \u2066\u2067\u2068\u2069",
+                  "\\u202a\\u202b\\u202c\\u202d\\u202e \\u2066\\u2067\\u2068\\u2069"},
+             Case{"\u2029\u202f\u2065\u206a", "\\u2029\u202f\u2065\u206a"},
              // Bytes of no well-formed sequence stay as they are, save the C1 range.
              Case{"\xe0\x9b\x80 \xc2", "\xe0\\u009b\\u0080 \xc2"},
              Case{"\xed\xa0\x80", "\xed\xa0\\u0080"},

@@ -128,4 +128,22 @@ TEST_F(NotificationCenterOrderTest, APostSkipsObserversRemovedOrDestroyedOnTheWa
     EXPECT_EQ(center.registrationCount(key(3)), 0u);
 }
 
+TEST(NotificationCenterUserInfoTest, EveryObserverGetsTheOneUserInfoOfThePost) {
+    NotificationCenter center;
+    int keys[3] = {};
+    std::vector<std::shared_ptr<const foundation::Value>> received;
+    for (const int& key : keys)
+        center.addObserver(&key, "n", nullptr, [&](const foundation::Notification& notification) {
+            received.push_back(notification.userInfo);
+        });
+    center.post("n", nullptr, foundation::Value{{"a", 1}});
+    center.post("n");
+    ASSERT_EQ(received.size(), 6u);
+    ASSERT_NE(received[0], nullptr);
+    EXPECT_EQ(*received[0], (foundation::Value{{"a", 1}}));
+    EXPECT_EQ(received[1], received[0]);
+    EXPECT_EQ(received[2], received[0]);
+    EXPECT_EQ(received[3], nullptr);
+}
+
 } // namespace

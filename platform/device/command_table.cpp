@@ -2,34 +2,56 @@
 
 #include "platform/device/context.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
 namespace device {
 
+namespace {
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+} // namespace
+
 Arguments::Arguments(Context& context, std::string text) : context_(context), text_(std::move(text)) {
-    std::size_t i = 0;
-    while (i < text_.size()) {
-        while (i < text_.size() && std::isspace(static_cast<unsigned char>(text_[i])))
-            ++i;
-        if (i == text_.size())
-            break;
-        const std::size_t start = i;
-        while (i < text_.size() && !std::isspace(static_cast<unsigned char>(text_[i])))
-            ++i;
-        starts_.push_back(start);
-        words_.push_back(text_.substr(start, i - start));
+    for (std::size_t i = 0; i < text_.size(); ++i)
+        count_ += !isSpace(text_[i]) && (i == 0 || isSpace(text_[i - 1]));
+}
+
+std::size_t Arguments::start(std::size_t i) const {
+    std::size_t at = 0;
+    for (std::size_t word = 0;; ++word) {
+        while (at < text_.size() && isSpace(text_[at]))
+            ++at;
+        if (word == i || at == text_.size())
+            return at;
+        while (at < text_.size() && !isSpace(text_[at]))
+            ++at;
     }
 }
 
-const std::string& Arguments::word(std::size_t i, const char* what) const {
-    if (i >= words_.size())
+void Arguments::expectWithinLimit(std::size_t size, const char* what) const {
+    if (size > maxArgumentBytes)
+        context_.fail(std::string(what) + " is longer than " + std::to_string(maxArgumentBytes >> 20) +
+                      " MiB, the device's limit for one argument");
+}
+
+std::string Arguments::word(std::size_t i, const char* what) const {
+    if (i >= count_)
         context_.fail(std::string("missing ") + what);
-    return words_[i];
+    const std::size_t from = start(i);
+    std::size_t to = from;
+    while (to < text_.size() && !isSpace(text_[to]))
+        ++to;
+    expectWithinLimit(to - from, what);
+    return text_.substr(from, to - from);
 }
 
 double Arguments::number(std::size_t i, const char* what) const {
-    const std::string& text = word(i, what);
+    const std::string text = word(i, what);
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
@@ -38,7 +60,7 @@ double Arguments::number(std::size_t i, const char* what) const {
 }
 
 std::int64_t Arguments::integer(std::size_t i, const char* what) const {
-    const std::string& text = word(i, what);
+    const std::string text = word(i, what);
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
@@ -58,9 +80,9 @@ double Arguments::seconds(std::size_t i, const char* what) const {
 }
 
 std::string Arguments::rest(std::size_t skip) const {
-    if (skip >= starts_.size())
+    if (skip >= count_)
         return {};
-    std::string tail = text_.substr(starts_[skip]);
+    std::string tail = text_.substr(start(skip));
     tail.erase(tail.find_last_not_of(" \t\r") + 1);
     return tail;
 }
@@ -69,6 +91,7 @@ foundation::Value Arguments::json(std::size_t skip, const char* what) const {
     const std::string text = rest(skip);
     if (text.empty())
         context_.fail(std::string("missing ") + what);
+    expectWithinLimit(text.size(), what);
     auto parsed = foundation::parseJson(text);
     using Outcome = foundation::ParsedJson::Outcome;
     if (parsed.outcome == Outcome::malformed)
@@ -80,8 +103,8 @@ foundation::Value Arguments::json(std::size_t skip, const char* what) const {
 }
 
 void Arguments::expectCount(std::size_t n) const {
-    if (words_.size() != n)
-        context_.fail("expects " + std::to_string(n) + " argument(s), got " + std::to_string(words_.size()));
+    if (count_ != n)
+        context_.fail("expects " + std::to_string(n) + " argument(s), got " + std::to_string(count_));
 }
 
 void CommandTable::add(const std::string& name, Command command) {

@@ -14,21 +14,21 @@ namespace device {
 
 class Context;
 
-// The words of one scenario line after its command word.
+// The words of one scenario line after its command word. Words are found when asked for, so that a line of
+// millions of them holds none but its text.
 class Arguments {
   public:
     Arguments(Context& context, std::string text);
 
-    const std::string& text() const { return text_; }
-    std::size_t count() const { return words_.size(); }
-    // The i-th word; a scenario error when it is missing.
-    const std::string& word(std::size_t i, const char* what) const;
+    std::size_t count() const { return count_; }
+    // The i-th word; a scenario error when it is missing or longer than maxArgumentBytes.
+    std::string word(std::size_t i, const char* what) const;
     double number(std::size_t i, const char* what) const;
     std::int64_t integer(std::size_t i, const char* what) const;
     // A time or duration in seconds: not negative, and at most maxDurationSeconds.
     double seconds(std::size_t i, const char* what) const;
-    // The text after the first `skip` words, parsed as JSON; a scenario error when it does not parse or nests
-    // deeper than foundation::maxJsonDepth.
+    // The text after the first `skip` words, parsed as JSON; a scenario error when it is longer than
+    // maxArgumentBytes, does not parse or nests deeper than foundation::maxJsonDepth.
     foundation::Value json(std::size_t skip, const char* what) const;
     // The text after the first `skip` words.
     std::string rest(std::size_t skip) const;
@@ -36,10 +36,14 @@ class Arguments {
     void expectCount(std::size_t n) const;
 
   private:
+    // Where the i-th word starts; the text's size when there is none.
+    std::size_t start(std::size_t i) const;
+    // A scenario error when an argument's text passes maxArgumentBytes.
+    void expectWithinLimit(std::size_t size, const char* what) const;
+
     Context& context_;
     std::string text_;
-    std::vector<std::string> words_;
-    std::vector<std::size_t> starts_;
+    std::size_t count_ = 0;
 };
 
 using Command = std::function<void(Context&, const Arguments&)>;

@@ -25,6 +25,12 @@ inline constexpr std::size_t maxTasksPerLine = 1'000'000;
 // the end of an interruption, which starts them all, costs the square of their number in one line; at this
 // bound about a million pauses, a few seconds.
 inline constexpr std::size_t maxMountedPlayers = 1'000;
+// The longest scenario line, before its "\n".
+inline constexpr std::size_t maxLineBytes = std::size_t{64} << 20;
+// The longest argument of a line: one word (an id, a URL, a token), or the JSON text of a value (a user
+// info, a property, a call's arguments). Far beyond any real one; what a line does with its arguments (parse,
+// copy, print) then stays within a second and a few hundred megabytes, whatever they hold.
+inline constexpr std::size_t maxArgumentBytes = std::size_t{1} << 20;
 
 struct Options {
     std::string resources;

@@ -5,6 +5,8 @@
 #include "platform/device/folder_names.h"
 #include "platform/device/printable.h"
 #include "platform/device/scenario_error.h"
+#include "platform/device/scenario_reader.h"
+#include "platform/device/transcript.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/main_queue.h"
 #include "platform/foundation/serial_queue.h"
@@ -12,20 +14,13 @@
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <mutex>
-#include <sstream>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #ifndef APPHOST_SOURCE_DIR
 #define APPHOST_SOURCE_DIR "."
@@ -45,15 +40,6 @@ constexpr const char* usage =
     "  --update-source DIR  a folder that stands for the update server (default: none)\n"
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
-
-// The longest scenario line, before its "\n".
-constexpr std::size_t maxLineBytes = std::size_t{64} << 20;
-
-struct Line {
-    std::size_t number;
-    std::string command;
-    std::string rest;
-};
 
 class UsageError : public std::runtime_error {
   public:
@@ -98,57 +84,6 @@ Options parseOptions(int argc, char** argv, bool& help) {
     return options;
 }
 
-// Reads the next line, without its "\n", into `text`; false at the end of the input or on a read error. Stops
-// as soon as the line is longer than maxLineBytes, so that an endless line holds only so much memory.
-bool readLine(std::istream& in, std::string& text) {
-    char chunk[64 * 1024];
-    // Room for the longest line, taken once and touched only as far as lines go: a long line is not copied as
-    // it grows.
-    text.reserve(maxLineBytes + sizeof chunk);
-    text.clear();
-    for (;;) {
-        in.getline(chunk, sizeof chunk);
-        const bool ended = !in.fail() && !in.eof(); // the "\n" was read, and counted
-        text.append(chunk, static_cast<std::size_t>(in.gcount()) - (ended ? 1 : 0));
-        if (ended || text.size() > maxLineBytes)
-            return true;
-        if (in.eof() || in.bad())
-            return !text.empty() && !in.bad();
-        in.clear(); // the chunk is full and the line goes on
-    }
-}
-
-// The scenario's command lines. `current` names the line a line error is at.
-std::vector<Line> readScenario(const std::string& name, std::size_t& current) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (name != "-") {
-        file.open(name);
-        if (!file)
-            throw ScenarioError("cannot read the scenario");
-        in = &file;
-    }
-    std::vector<Line> lines;
-    std::string text;
-    for (std::size_t number = 1; readLine(*in, text); ++number) {
-        if (text.size() > maxLineBytes) {
-            current = number;
-            throw ScenarioError("the line is longer than " + std::to_string(maxLineBytes >> 20) + " MiB");
-        }
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        const auto start = text.find_first_not_of(" \t");
-        if (start == std::string::npos || text[start] == '#')
-            continue;
-        const auto end = text.find_first_of(" \t", start);
-        lines.push_back(
-            {number, text.substr(start, end - start), end == std::string::npos ? "" : text.substr(end)});
-    }
-    if (in->bad())
-        throw ScenarioError("cannot read the scenario");
-    return lines;
-}
-
 CommandTable makeCommandTable() {
     CommandTable table;
     registerDeviceCommands(table);
@@ -158,68 +93,29 @@ CommandTable makeCommandTable() {
     return table;
 }
 
-void runLine(Context& context, const CommandTable& table, const Line& line) {
-    if (line.command == "platform") {
-        Arguments words(context, line.rest);
-        const std::string& name = words.word(0, "setting name");
+// Runs one scenario line that is neither blank nor a comment.
+void runLine(Context& context, const CommandTable& table, const std::string& text, std::size_t start) {
+    const auto end = std::min(text.find_first_of(" \t", start), text.size());
+    const std::string_view command(text.data() + start, end - start);
+    if (command == "platform") {
+        Arguments words(context, text.substr(end));
+        const std::string name = words.word(0, "setting name");
         const Command* setting = table.setting(name);
         if (!setting)
             context.fail("unknown platform setting");
         (*setting)(context, Arguments(context, words.rest(1)));
         return;
     }
-    const Command* command = table.command(line.command);
-    if (!command)
-        context.fail("unknown command: " + line.command);
-    if (!context.launched() && line.command != "launch")
-        context.fail(line.command + " before launch");
-    (*command)(context, Arguments(context, line.rest));
-}
-
-// Standard output, where the transcript and the usage go. At the first write that fails it keeps the error
-// and writes nothing more, so that what was written is a whole beginning of the transcript. Used under the
-// transcript's lock once other threads may print.
-class Output {
-  public:
-    // A closed standard output fails from the start: the first file the device opened would take its place.
-    void failIfClosed() {
-        if (::fcntl(STDOUT_FILENO, F_GETFD) == -1)
-            error_ = errno;
-    }
-
-    void write(std::string_view text) {
-        if (error_)
-            return;
-        errno = 0;
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-            error_ = errno ? errno : EIO;
-    }
-
-    // The error of the write that failed; 0 while none has.
-    int error() const { return error_; }
-
-  private:
-    int error_ = 0;
-};
-
-struct Transcript {
-    std::mutex mutex;
-    FolderNames folders;
-    Output output;
-};
-
-Transcript& transcript() {
-    static auto* state = new Transcript;
-    return *state;
-}
-
-std::mutex& transcriptMutex() {
-    return transcript().mutex;
+    const Command* found = table.command(std::string(command));
+    if (!found)
+        context.fail("unknown command: " + std::string(command));
+    if (!context.launched() && command != "launch")
+        context.fail(std::string(command) + " before launch");
+    (*found)(context, Arguments(context, text.substr(end)));
 }
 
 int lostTranscriptError() {
-    std::lock_guard lock(transcriptMutex());
-    return transcript().output.error();
+    return Transcript::shared().lostError();
 }
 
 // Ends the scenario once a transcript line could not be written: what follows would be dropped anyway.
@@ -245,6 +141,35 @@ bool runUntilSettled(std::size_t& budget, void (*beforeRound)()) {
     return true;
 }
 
+// Runs the scenario line by line as it is read. `current` names the line a line error is at.
+void runScenario(Context& context, const CommandTable& table, ScenarioReader& reader, std::size_t& current) {
+    if (!reader.opened())
+        throw ScenarioError("cannot read the scenario");
+    for (const auto& hook : table.startupHooks())
+        hook(context);
+    std::string text;
+    for (;;) {
+        current = reader.lineNumber() + 1;
+        if (!reader.next(text))
+            break;
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        const auto start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || text[start] == '#')
+            continue;
+        runLine(context, table, text, start);
+        context.settle();
+        // The line's whole transcript reaches the reader before the next line is read.
+        Transcript::shared().flush();
+        endIfTranscriptLost();
+    }
+    // Before the launch only settings may stand, and they print nothing: a scenario without a launch is found
+    // at its end.
+    current = 0;
+    if (!context.launched())
+        throw ScenarioError("the scenario has no launch");
+}
+
 int reportLostTranscript(int error) {
     std::cerr << "apphost: cannot write the transcript: " << std::generic_category().message(error)
               << std::endl;
@@ -254,13 +179,11 @@ int reportLostTranscript(int error) {
 } // namespace
 
 void Context::print(const std::string& line) {
-    std::lock_guard lock(transcriptMutex());
-    transcript().output.write(printable(transcript().folders.apply(line)) + '\n');
+    Transcript::shared().print(line);
 }
 
 void Context::nameFolder(std::string path, const std::string& role) {
-    std::lock_guard lock(transcriptMutex());
-    transcript().folders.add(std::move(path), role);
+    Transcript::shared().nameFolder(std::move(path), role);
 }
 
 void Context::fail(const std::string& message) const {
@@ -316,12 +239,18 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
         std::cerr << "apphost: " << printable(error.what()) << " (see apphost --help)\n";
         return 2;
     }
+    // Standard input and output are looked at before the device opens any file, which would take the place
+    // of a closed one.
+    auto& transcript = Transcript::shared();
+    transcript.failIfOutputClosed();
+    std::optional<ScenarioReader> reader;
+    if (!help)
+        reader.emplace(options.scenario);
     // A reader that has gone makes a write fail, which the device reports, instead of killing it unseen.
     std::signal(SIGPIPE, SIG_IGN);
-    transcript().output.failIfClosed();
     if (help) {
-        transcript().output.write(usage);
-        const int error = transcript().output.error();
+        transcript.write(usage);
+        const int error = transcript.lostError();
         return error ? reportLostTranscript(error) : 0;
     }
 
@@ -339,32 +268,26 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     const CommandTable table = makeCommandTable();
     std::size_t current = 0;
     int status = 0;
+    std::optional<std::string> failure;
     try {
-        const auto lines = readScenario(scenario, current);
-        bool hasLaunch = false;
-        for (const auto& line : lines)
-            hasLaunch = hasLaunch || line.command == "launch";
-        if (!hasLaunch)
-            throw ScenarioError("the scenario has no launch");
-        for (const auto& hook : table.startupHooks())
-            hook(context);
-        for (const auto& line : lines) {
-            current = line.number;
-            endIfTranscriptLost();
-            runLine(context, table, line);
-            context.settle();
-        }
+        runScenario(context, table, *reader, current);
     } catch (const TranscriptLost&) {
         // reported below
+    } catch (const ScenarioError& error) {
+        failure = error.message();
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory for the line";
     } catch (const std::exception& error) {
-        std::lock_guard lock(transcriptMutex());
-        if (!transcript().output.error()) { // a transcript cut short is reported instead, below
-            std::string where = scenario == "-" ? "<stdin>" : scenario;
-            if (current)
-                where += ":" + std::to_string(current);
-            std::cerr << printable(where + ": " + error.what()) << std::endl;
-            status = 2;
-        }
+        failure = error.what();
+    }
+    // What the line printed comes before its error.
+    transcript.flush();
+    if (failure && !transcript.lostError()) { // a transcript cut short is reported instead, below
+        std::string where = scenario == "-" ? "<stdin>" : scenario;
+        if (current)
+            where += ":" + std::to_string(current);
+        std::cerr << printable(where + ": " + *failure) << std::endl;
+        status = 2;
     }
     // Drop what the areas hold while the platform still stands. The transcript ended with the last line.
     foundation::Console::setSink(nullptr);

@@ -38,8 +38,8 @@ std::string printable(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const auto character = foundation::lineCharacterAt(text, at);
-        if (character.unsafe)
-            appendEscaped(out, *character.unsafe);
+        if (character.unsafeCodePoint)
+            appendEscaped(out, *character.unsafeCodePoint);
         else
             out.append(text, at, character.length);
         at += character.length;

@@ -41,7 +41,8 @@ char32_t decoded(std::string_view text, std::size_t at, std::size_t length) {
 }
 
 bool isUnsafe(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 } // namespace
@@ -57,7 +58,7 @@ LineCharacter lineCharacterAt(std::string_view text, std::size_t at) {
 bool fitsOneLine(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto character = lineCharacterAt(text, at);
-        if (character.unsafe)
+        if (character.unsafeCodePoint)
             return false;
         at += character.length;
     }

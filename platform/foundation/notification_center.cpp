@@ -123,7 +123,8 @@ bool NotificationCenter::stillRegistered(const Registration& registration) const
 }
 
 void NotificationCenter::post(const std::string& name, ObjectPtr object, std::optional<Value> userInfo) {
-    const Notification notification{name, std::move(object), std::move(userInfo)};
+    const Notification notification{name, std::move(object),
+                                    userInfo ? std::make_shared<const Value>(std::move(*userInfo)) : nullptr};
     // Deliver to a snapshot: handlers may change the registrations while they run.
     std::vector<RegistrationPtr> snapshot;
     {

@@ -24,8 +24,10 @@ namespace foundation {
 
 struct Notification {
     std::string name;
-    ObjectPtr object;              // the sender, may be absent
-    std::optional<Value> userInfo; // may be absent
+    ObjectPtr object; // the sender, may be absent
+    // May be absent. Shared and never changed, so that handing a notification on (to each observer, or to
+    // another queue) costs the same whatever its user info holds.
+    std::shared_ptr<const Value> userInfo;
 };
 
 class NotificationCenter {

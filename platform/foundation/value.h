@@ -25,31 +25,11 @@ struct ParsedJson {
     Value value; // null unless parsed
 };
 
-// Parses JSON text without recursing, refusing it as soon as it opens more than maxJsonDepth arrays or
-// objects. The whole text is read: anything after the value but white space makes it malformed.
-inline ParsedJson parseJson(const std::string& text) {
-    // The parser takes a NUL for the end of the text and would ignore what follows. JSON allows no NUL byte
-    // anywhere (not even in a string, where it must be escaped), so text that holds one is malformed.
-    if (text.find('\0') != std::string::npos)
-        return {};
-    struct TooDeep {};
-    try {
-        Value value = Value::parse(
-            text,
-            [](int depth, Value::parse_event_t event, Value&) {
-                const bool opens =
-                    event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start;
-                if (opens && depth >= maxJsonDepth)
-                    throw TooDeep{};
-                return true;
-            },
-            false);
-        if (value.is_discarded())
-            return {};
-        return {ParsedJson::Outcome::parsed, std::move(value)};
-    } catch (const TooDeep&) {
-        return {ParsedJson::Outcome::nestedTooDeep, {}};
-    }
-}
+// Parses JSON text without recursing, refusing it when it opens more than maxJsonDepth arrays or objects. The
+// whole text is read: anything after the value but white space makes it malformed. Costs in proportion to the
+// text, however it nests: the depth is checked in a first pass that builds nothing, and the value is then
+// built without a per-value callback (the library's callback scans the enclosing container each time a
+// value closes, which costs the square of their number).
+ParsedJson parseJson(const std::string& text);
 
 } // namespace foundation

@@ -17,8 +17,9 @@ PostRecorder::PostRecorder() {
                 if (!record)
                     return;
                 std::lock_guard lock(record->mutex);
-                record->posts.push_back(
-                    {notification.name, notification.object.get(), notification.userInfo});
+                const auto& info = notification.userInfo;
+                record->posts.push_back({notification.name, notification.object.get(),
+                                         info ? std::optional(*info) : std::nullopt});
             });
 }
 
