@@ -50,8 +50,9 @@ class Context {
     const std::string& delegateClassName() const { return delegateClassName_; }
 
     // One transcript line (thread-safe), its control characters escaped so that no outside text can make a
-    // line of its own. Folders named with nameFolder() appear by their role. Once a line cannot be written,
-    // no later line is: the device ends the scenario at its next settle() and exits with status 1.
+    // line of its own. Folders named with nameFolder() appear by their role. The lines are written when the
+    // scenario line ends. Once a write fails, no later line is written: the device ends the scenario at its
+    // next settle() and exits with status 1.
     static void print(const std::string& line);
     // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
     // that a transcript reads the same on every machine.
