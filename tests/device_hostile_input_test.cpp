@@ -1,8 +1,9 @@
 // The simulated device on hostile input: it ends with status 2 and one error line that names the file, the
-// line and what is wrong, never echoing the argument's text; it never crashes. On an output that takes no
-// transcript it stops and ends with status 1. Each run is a child process (a death test), since the device
+// line and what is wrong, never echoing the argument's text; it never crashes. It runs standard input as it
+// comes, within a limit on each argument and on memory. On an output that takes no transcript it stops and
+// ends with status 1. Each run is a child process (a death test), since the device
 // owns the process's platform while it runs.
-#include "platform/ui/application.h"
+#include "support/apphost_run.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,11 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -30,14 +34,7 @@ bool discarded() {
 // Runs the executable's entry point with these arguments, its transcript sent to `output` (discarded by
 // default); answers the exit status.
 int runApphost(std::vector<std::string> args, Output output = discarded) {
-    args.insert(args.begin(), "apphost");
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (!output())
-        return 99;
-    return ui::applicationMain(static_cast<int>(args.size()), argv.data(), std::nullopt, "AppDelegate");
+    return output() ? test::runApphost(std::move(args)) : 99;
 }
 
 // Runs a scenario with that text, in a file of that name, after the given options.
@@ -94,6 +91,9 @@ void expectRuns(const std::string& scenario) {
     EXPECT_EXIT(std::exit(runScenario(scenario)), testing::ExitedWithCode(0), "^$");
 }
 
+// A death test's child runs the test's body again up to its own statement and ends with std::exit, which
+// runs no destructors: a test makes its files within the statement, through runScenario, which removes them
+// before it answers.
 class DeviceHostileInputTest : public testing::Test {
   protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -166,21 +166,21 @@ TEST_F(DeviceHostileInputTest, ALineThatWouldDoMoreWorkThanTheBoundIsRefused) {
 }
 
 TEST_F(DeviceHostileInputTest, AnEmptyPathOnTheCommandLineIsACommandLineError) {
-    test::TemporaryDirectory folder;
-    const std::string scenario = folder.writeFile("s.scenario", "launch\n");
     struct Case {
         std::vector<std::string> args;
         const char* message;
+        bool scenarioFollows = true; // the arguments end with the path of a scenario that runs
     };
     for (const auto& c : {
-             Case{{"--updates", "", scenario}, "--updates needs a path"},
-             Case{{"--resources", "", scenario}, "--resources needs a path"},
-             Case{{"--launch-asset", "", scenario}, "--launch-asset needs a path"},
-             Case{{"--update-source", "", scenario}, "--update-source needs a path"},
-             Case{{""}, "the scenario's name is empty"},
+             Case{{"--updates", ""}, "--updates needs a path"},
+             Case{{"--resources", ""}, "--resources needs a path"},
+             Case{{"--launch-asset", ""}, "--launch-asset needs a path"},
+             Case{{"--update-source", ""}, "--update-source needs a path"},
+             Case{{""}, "the scenario's name is empty", false},
          }) {
         SCOPED_TRACE(c.message);
-        EXPECT_EXIT(std::exit(runApphost(c.args)), testing::ExitedWithCode(2),
+        EXPECT_EXIT(std::exit(c.scenarioFollows ? runScenario("launch\n", c.args) : runApphost(c.args)),
+                    testing::ExitedWithCode(2),
                     "^" + literally(std::string("apphost: ") + c.message + " (see apphost --help)") + "\n$");
     }
 }
@@ -274,6 +274,124 @@ TEST_F(DeviceHostileInputTest, AnOutputThatTakesNoTranscriptEndsTheDeviceWithSta
         EXPECT_EXIT(std::exit(runApphost({"--help"}, c.output)), testing::ExitedWithCode(1),
                     lostTranscriptLine(c.error));
     }
+}
+
+TEST_F(DeviceHostileInputTest, AnArgumentLongerThan1MiBIsRefusedByName) {
+    const std::size_t limit = std::size_t{1} << 20;
+    const std::string mostJson = "[\"" + std::string(limit - 4, 'a') + "\"]";
+    const std::string word(limit, 'a');
+    struct Case {
+        std::string line;
+        const char* what; // nothing: the line runs
+    };
+    for (const auto& c : {
+             Case{"call RNPasswordExtension.findLogin " + mostJson, nullptr},
+             Case{"call RNPasswordExtension.findLogin " + mostJson + " ", nullptr},
+             Case{"call RNPasswordExtension.findLogin [" + mostJson + "]", "arguments"},
+             Case{"remote-notification {\"a\":\"" + word + "\"}", "user info"},
+             Case{"open-url https://example.com/" + word, "URL"},
+             Case{"notification-response " + word + "a", "notification identifier"},
+             Case{"notification-response " + word, nullptr},
+             Case{"mount " + word + "a", "player id"},
+         }) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        if (!c.what) {
+            EXPECT_EXIT(std::exit(runScenario("launch\n" + c.line + "\n")), testing::ExitedWithCode(0), "^$");
+            continue;
+        }
+        EXPECT_EXIT(
+            std::exit(runScenario("launch\n" + c.line + "\n")), testing::ExitedWithCode(2),
+            errorLine("s.scenario", 2,
+                      std::string(c.what) + " is longer than 1 MiB, the device's limit for one argument"));
+    }
+}
+
+// Standard input and output for a scenario read from standard input ("-").
+bool fromFolder() {
+    return discarded() && std::freopen("/tmp", "r", stdin) != nullptr;
+}
+
+bool fromClosedInput() {
+    return discarded() && ::close(STDIN_FILENO) == 0;
+}
+
+// Standard input is a non-blocking pipe that holds the launch, and standard output a pipe read by a program
+// that sends the next line only once it has seen the launch's answer: the device must run the launch before
+// it reads on, and wait on the empty pipe instead of taking it for the end.
+bool fromDrivingProgram() {
+    int input[2], output[2];
+    if (::pipe(input) != 0 || ::pipe(output) != 0 || ::dup2(input[0], STDIN_FILENO) != STDIN_FILENO ||
+        ::dup2(output[1], STDOUT_FILENO) != STDOUT_FILENO)
+        return false;
+    ::close(input[0]);
+    ::close(output[1]);
+    ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+    const std::string launch = "launch\n";
+    if (::write(input[1], launch.data(), launch.size()) != static_cast<ssize_t>(launch.size()))
+        return false;
+    std::thread([in = input[1], out = output[0]]() mutable {
+        std::string seen;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(out, chunk, sizeof chunk)) > 0;) {
+            seen.append(chunk, static_cast<std::size_t>(n));
+            if (in >= 0 && seen.find("launch -> true\n") != std::string::npos) {
+                const std::string next = "bogus\n";
+                (void)!::write(in, next.data(), next.size());
+                ::close(in);
+                in = -1;
+            }
+        }
+    }).detach();
+    return true;
+}
+
+TEST_F(DeviceHostileInputTest, StandardInputRunsAsItComesAndInputThatCannotBeReadIsAnError) {
+    EXPECT_EXIT(std::exit(runApphost({"-"}, fromFolder)), testing::ExitedWithCode(2),
+                "^<stdin>:1: cannot read the scenario\n$");
+    EXPECT_EXIT(std::exit(runApphost({"-"}, fromClosedInput)), testing::ExitedWithCode(2),
+                "^<stdin>: cannot read the scenario\n$");
+    EXPECT_EXIT(std::exit(runApphost({"-"}, fromDrivingProgram)), testing::ExitedWithCode(2),
+                "^<stdin>:2: unknown command: bogus\n$");
+}
+
+TEST_F(DeviceHostileInputTest, TheErrorLineShowsANulInTheCommandWord) {
+    EXPECT_EXIT(std::exit(runScenario("launch\nprop\0x a\n"s)), testing::ExitedWithCode(2),
+                errorLine("s.scenario", 2, "unknown command: prop\\u0000x"));
+}
+
+// The address space the process has mapped, in bytes.
+rlim_t mappedBytes() {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs the scenario with at most `more` bytes of address space beyond what the process has mapped.
+int runWithLittleMemory(const std::string& text, rlim_t more) {
+    const rlimit limit{mappedBytes() + more, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &limit);
+    return runScenario(text);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+TEST_F(DeviceHostileInputTest, AScenarioNeedsMemoryForItsLinesOnlyAndALineTooLargeForItIsAnError) {
+    if (addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer maps its shadow memory beyond any tight limit";
+    const rlim_t more = rlim_t{64} << 20;
+    EXPECT_EXIT(std::exit(runWithLittleMemory("launch\nopen-url https://example.com/\n", more)),
+                testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(
+        std::exit(runWithLittleMemory("launch\n#" + std::string((std::size_t{60} << 20), 'x') + "\n", more)),
+        testing::ExitedWithCode(2), errorLine("s.scenario", 2, "not enough memory for the line"));
 }
 
 } // namespace

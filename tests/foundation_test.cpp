@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -230,6 +231,42 @@ TEST(DateTest, AFractionOutsideASecondCarriesIntoTheSeconds) {
             << c.seconds.count() << " s + " << c.fraction.count() << " ns";
         EXPECT_EQ(date.nanoseconds(), c.expectedNanoseconds)
             << c.seconds.count() << " s + " << c.fraction.count() << " ns";
+    }
+}
+
+// Near the ends of the seconds' range a carry may not fit: the date is refused, never wrapped round.
+TEST(DateTest, ADateAtTheEndsOfItsRangeKeepsItsPlaceOrIsRefused) {
+    using namespace std::chrono_literals;
+    using std::chrono::nanoseconds;
+    constexpr auto latest = std::chrono::seconds::max(), earliest = std::chrono::seconds::min();
+    struct Case {
+        std::chrono::seconds seconds;
+        nanoseconds fraction;
+        std::optional<std::chrono::seconds> expectedSeconds; // nothing: refused
+        nanoseconds expectedNanoseconds = {};
+    };
+    for (const auto& c : {
+             Case{latest, 999'999'999ns, latest, 999'999'999ns},
+             Case{latest - 1s, 1'999'999'999ns, latest, 999'999'999ns},
+             Case{latest, nanoseconds::min(), latest - 9'223'372'037s, 145'224'192ns},
+             Case{earliest + 1s, -1ns, earliest, 999'999'999ns},
+             Case{earliest, nanoseconds::max(), earliest + 9'223'372'036s, 854'775'807ns},
+             Case{latest, 1s, std::nullopt},
+             Case{latest - 1s, 2'500ms, std::nullopt},
+             Case{latest - 9'223'372'035s, nanoseconds::max(), std::nullopt},
+             Case{earliest, -1ns, std::nullopt},
+             Case{earliest + 1s, -1'000'000'001ns, std::nullopt},
+             Case{earliest + 9'223'372'036s, nanoseconds::min(), std::nullopt},
+         }) {
+        SCOPED_TRACE(std::to_string(c.seconds.count()) + " s + " + std::to_string(c.fraction.count()) +
+                     " ns");
+        if (!c.expectedSeconds) {
+            EXPECT_THROW(foundation::Date(c.seconds, c.fraction), std::out_of_range);
+            continue;
+        }
+        const foundation::Date date(c.seconds, c.fraction);
+        EXPECT_EQ(date.secondsSince1970(), *c.expectedSeconds);
+        EXPECT_EQ(date.nanoseconds(), c.expectedNanoseconds);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -263,7 +264,7 @@ TEST_F(LaunchBundleSelectionTest, AnEntryRemovedAfterTheListingIsSkipped) {
 }
 
 struct FakeCase {
-    const char* what;
+    std::string what;
     std::vector<std::string> listing;
     std::map<std::string, FileAttributes> attributes;
     std::optional<std::string> expected;
@@ -334,6 +335,59 @@ INSTANTIATE_TEST_SUITE_P(
         FakeCase{
             "nothing qualifies", {"a.bundle", "b.jsbundle"}, {}, std::nullopt, {"a.bundle", "b.jsbundle"}}),
     caseName);
+
+// Two candidates of one kind that share their second, the newer listed first or last: only the fraction can
+// tell them apart, and a tie would go to the first listed.
+struct SubSecondCase {
+    std::string suffix;
+    std::chrono::nanoseconds apart;
+};
+const SubSecondCase subSecondCases[] = {
+    {".bundle", 1ns},
+    {".bundle", 999'999'998ns},
+    {".jsbundle", 1ns},
+    {".jsbundle", 400ms},
+};
+
+std::vector<FakeCase> subSecondFakeCases() {
+    std::vector<FakeCase> cases;
+    for (const auto& c : subSecondCases)
+        for (const bool newerFirst : {true, false}) {
+            const std::string older = "older" + c.suffix, newer = "newer" + c.suffix;
+            const std::vector<std::string> listing =
+                newerFirst ? std::vector{newer, older} : std::vector{older, newer};
+            cases.push_back({c.suffix + " " + std::to_string(c.apart.count()) + " ns apart, newer listed " +
+                                 (newerFirst ? "first" : "last"),
+                             listing,
+                             {{older, dated(after(1ns))}, {newer, dated(after(1ns + c.apart))}},
+                             newer,
+                             listing});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SubSecond, SelectionWithFakeTest, ::testing::ValuesIn(subSecondFakeCases()),
+                         caseName);
+
+// On disk the file system orders the listing: the candidate listed last is made the newer, so that only the
+// nanoseconds the file system keeps can make it win.
+TEST_F(LaunchBundleSelectionTest, OnDiskTheNanosecondsDecide) {
+    for (const auto& c : subSecondCases) {
+        SCOPED_TRACE(c.suffix + " " + std::to_string(c.apart.count()) + " ns apart");
+        updates.writeFile("a" + c.suffix, "bundle");
+        updates.writeFile("b" + c.suffix, "bundle");
+        const auto listed = FileManager::defaultManager().contentsOfDirectoryAtPath(updates.path(), nullptr);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 2u);
+        const std::string first((*listed)[0]), last((*listed)[1]);
+        updates.setModificationTime(first, after(1ns));
+        updates.setModificationTime(last, after(1ns + c.apart));
+        useUpdatesDirectory();
+        EXPECT_EQ(chosen(), last);
+        std::filesystem::remove(updates.pathOf(first));
+        std::filesystem::remove(updates.pathOf(last));
+    }
+}
 
 TEST_F(LaunchBundleSelectionTest, EachRequestLooksAgain) {
     file("first.bundle", base);

@@ -5,6 +5,7 @@
 #include "platform/services/update_controller.h"
 #include "platform/services/update_source.h"
 #include "support/environment.h"
+#include "support/folder_contents.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 #include <type_traits>
 
@@ -29,23 +28,10 @@ using services::UpdateCheckOutcome;
 using services::UpdateController;
 using services::UpdateSource;
 using Forced = services::UpdatesConfiguration::ForcedCheck;
+using test::contentsOf;
+using test::namesIn;
 
 const std::string bundleText = "console.log('update');\n";
-
-std::vector<std::string> namesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class UpdateSourceTest : public ::testing::Test {
   protected:
@@ -127,6 +113,8 @@ TEST_F(UpdateSourceTest, AnswersWhatTheManifestAndTheUpdatesDirectorySay) {
         {manifestFor("u\\u00851", "app.js", digest), Answer::error},
         {manifestFor("u\\u009b1", "app.js", digest), Answer::error},
         {manifestFor("u1", "app\\r.js", digest), Answer::error},
+        // A bidirectional formatting character would show the name in another order than it holds.
+        {manifestFor("u1\\u202ejs.exe", "app.js", digest), Answer::error},
         {manifestFor("u\\u00a01-\\u00e9\\u2027\\u2030", "app.js", digest), Answer::updateAvailable},
         // Nesting far deeper than a manifest needs is refused while it is read, without a crash.
         {std::string(UpdateSource::manifestSizeLimit / 2, '[') +
@@ -379,6 +367,15 @@ class UpdateControllerTest : public UpdateSourceTest {
         UpdateController::initializeWithoutStarting();
         return UpdateController::shared();
     }
+    // Checks, and answers what a fetch then stored (nothing when it was rejected).
+    std::optional<std::string> fetchAfterACheck(UpdateController& updater) {
+        updater.checkForUpdate([](const auto&) {}, [](const auto&) {});
+        std::optional<std::string> stored;
+        updater.fetchUpdate([&](const services::UpdateFetchResult& result) { stored = result.storedName; },
+                            [](const services::UpdateError&) {});
+        env.settle();
+        return stored;
+    }
 
     test::Environment env;
 };
@@ -514,6 +511,58 @@ TEST_F(UpdateControllerTest, AFetchStoresWhatTheCheckFound) {
         }
         for (const auto& name : namesIn(updates.path()))
             std::filesystem::remove(updates.pathOf(name));
+    }
+}
+
+// Only an "available" answer keeps the update for the fetch. A forced answer of any other kind is given
+// though the source holds an update, and the fetch after it stores nothing.
+TEST_F(UpdateControllerTest, AFetchAfterAForcedAnswerOtherThanAvailableStoresNothing) {
+    manifest(manifestFor("u1", "app.js", digest));
+    const struct {
+        Forced forced;
+        std::string line;
+    } cases[] = {
+        {Forced::none, "updates: check -> none"},
+        {Forced::rollback, "updates: check -> rollback"},
+        {Forced::error, "updates: check -> error"},
+        {Forced::fail, "updates: check -> fail"},
+    };
+    for (const auto& c : cases) {
+        auto updater = controller(
+            {.updatesDirectory = updates.path(), .updateSource = source.path(), .forcedCheck = c.forced});
+        env.trace.clear();
+        EXPECT_EQ(fetchAfterACheck(*updater), std::nullopt) << c.line;
+        EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{c.line, "updates: fetch -> rejected"}));
+        EXPECT_TRUE(namesIn(updates.path()).empty()) << c.line;
+        std::filesystem::remove(updates.pathOf("u1.bundle")); // so that each case stands on its own
+    }
+}
+
+// A check forgets what an earlier one found: once the source has no update, or a manifest that cannot be
+// read, the fetch after the new check stores nothing.
+TEST_F(UpdateControllerTest, ANewCheckClearsWhatAnEarlierOneFound) {
+    const struct {
+        std::string what;
+        std::function<void()> change; // after the first check
+        std::string line;
+    } cases[] = {
+        {"the manifest is gone", [&] { std::filesystem::remove(source.pathOf("manifest.json")); },
+         "updates: check -> none"},
+        {"the manifest is malformed", [&] { manifest("{not json"); }, "updates: check -> error"},
+    };
+    for (const auto& c : cases) {
+        manifest(manifestFor("u1", "app.js", digest));
+        auto updater = controller({.updatesDirectory = updates.path(), .updateSource = source.path()});
+        env.trace.clear();
+        updater->checkForUpdate([](const auto&) {}, [](const auto&) {});
+        env.settle();
+        c.change();
+        EXPECT_EQ(fetchAfterACheck(*updater), std::nullopt) << c.what;
+        EXPECT_EQ(env.trace.lines(), (std::vector<std::string>{"updates: check -> available", c.line,
+                                                               "updates: fetch -> rejected"}))
+            << c.what;
+        EXPECT_TRUE(namesIn(updates.path()).empty()) << c.what;
+        std::filesystem::remove(updates.pathOf("u1.bundle"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/file_manager.h"
 
+#include "platform/foundation/system_path.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -22,13 +24,12 @@ void fill(FileError* error, int code, const std::string& path) {
         *error = FileError{code, path + ": " + std::strerror(code)};
 }
 
-// The path for a system call, or null with `error` filled when it holds a NUL: the call would take the path
-// as ending there and reach another file.
-const char* systemPath(const std::string& path, FileError* error) {
-    if (path.find('\0') == std::string::npos)
-        return path.c_str();
-    fill(error, ENOENT, path);
-    return nullptr;
+// The path for a system call, or null with `error` filled when it names no file.
+const char* checkedPath(const std::string& path, FileError* error) {
+    const char* name = systemPath(path);
+    if (!name)
+        fill(error, ENOENT, path);
+    return name;
 }
 
 // Storage of the last listing that ended on this thread.
@@ -88,7 +89,7 @@ void FileManager::setDefaultManager(std::shared_ptr<FileManager> manager) {
 
 std::optional<DirectoryListing> FileManager::contentsOfDirectoryAtPath(const std::string& path,
                                                                        FileError* error) const {
-    const char* systemName = systemPath(path, error);
+    const char* systemName = checkedPath(path, error);
     if (!systemName)
         return std::nullopt;
     DIR* directory = ::opendir(systemName);
@@ -114,7 +115,7 @@ std::optional<DirectoryListing> FileManager::contentsOfDirectoryAtPath(const std
 
 std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path,
                                                                   FileError* error) const {
-    const char* systemName = systemPath(path, error);
+    const char* systemName = checkedPath(path, error);
     if (!systemName)
         return std::nullopt;
     struct stat status;

@@ -1,5 +1,7 @@
 #include "platform/foundation/regular_file.h"
 
+#include "platform/foundation/system_path.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +11,11 @@
 namespace foundation {
 
 RegularFile RegularFile::open(const std::string& path) {
-    // The system would read the path only up to the NUL, and so open another file.
-    if (path.find('\0') != std::string::npos)
+    const char* name = systemPath(path);
+    if (!name)
         return RegularFile(Failure::missing);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return RegularFile(errno == ENOENT ? Failure::missing : Failure::other);
     struct stat status;

@@ -44,7 +44,9 @@ struct UpdatesConfiguration {
     std::optional<std::string> updatesDirectory = {}; // absolute path of a directory
     std::optional<std::string> launchAsset = {};      // absolute path of a bundle
     std::optional<std::string> updateSource = {};     // absolute path of the update source folder
-    // Answers every check with this instead of asking the source ("fail": the error callback).
+    // Answers every check with this. The source is still read for every answer but "fail" (which calls the
+    // error callback): the answer carries the manifest read, and only a forced "available" keeps the
+    // source's update for the fetch.
     enum class ForcedCheck { none, available, rollback, error, fail };
     std::optional<ForcedCheck> forcedCheck = {};
 };

@@ -2,6 +2,7 @@
 // over, so this program links the device with a `write` of its own that records what reaches standard output
 // and answers as a slow, non-blocking or failing output would. Each run is a child process (a death test).
 #include "support/apphost_run.h"
+#include "support/folder_contents.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -110,9 +111,9 @@ const std::string scenario = "launch\n"
 TEST_F(TranscriptOutputTest, AnOutputThatTakesLittleAtATimeAndIsOftenFullGetsTheWholeTranscript) {
     run(scenario, Output{}, "plain", 0);
     run(scenario, slowAndFull(), "slow", 0);
-    const std::string plain = test::readFile(folder.pathOf("plain"));
+    const std::string plain = test::contentsOf(folder.pathOf("plain"));
     EXPECT_NE(plain.find("player-item: end"), std::string::npos) << plain;
-    EXPECT_EQ(test::readFile(folder.pathOf("slow")), plain);
+    EXPECT_EQ(test::contentsOf(folder.pathOf("slow")), plain);
 }
 
 TEST_F(TranscriptOutputTest, EachScenarioLineIsWrittenAtOnceAtItsEnd) {
@@ -135,7 +136,7 @@ TEST_F(TranscriptOutputTest, EachScenarioLineIsWrittenAtOnceAtItsEnd) {
 TEST_F(TranscriptOutputTest, NoLineIsWrittenAfterTheFirstWriteThatFails) {
     // The launch's lines fail; the lines after it are not written, nor is the unknown command reported.
     run("launch\nopen-url https://example.com/\nbogus\n", failingFrom("launch -> true"), "taken", 1);
-    EXPECT_EQ(test::readFile(folder.pathOf("taken")), "");
+    EXPECT_EQ(test::contentsOf(folder.pathOf("taken")), "");
 }
 
 TEST_F(TranscriptOutputTest, ALostWriteWinsOverAScenarioErrorOnTheSameLine) {

@@ -2,9 +2,6 @@
 
 #include "platform/ui/application.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace test {
 
 int runApphost(std::vector<std::string> args) {
@@ -14,11 +11,6 @@ int runApphost(std::vector<std::string> args) {
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     return ui::applicationMain(static_cast<int>(args.size()), argv.data(), std::nullopt, "AppDelegate");
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace test

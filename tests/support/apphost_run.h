@@ -10,7 +10,4 @@ namespace test {
 // Runs apphost with these arguments after the program's name; answers its exit status.
 int runApphost(std::vector<std::string> args);
 
-// Reads a whole file; empty when it cannot be read.
-std::string readFile(const std::string& path);
-
 } // namespace test
