@@ -35,7 +35,7 @@ namespace {
 constexpr double limitSeconds = 5;
 constexpr double limitMiB = 512;
 constexpr std::size_t progressTicksPerSecond = 10; // of a playing audio player view
-constexpr std::size_t manyLines = 3'000'000;
+constexpr std::size_t manyLines = 6'000'000; // a device that held the whole scenario would need some 600 MiB
 
 struct Case {
     std::string name;

@@ -2,7 +2,6 @@
 
 #include "platform/device/command_table.h"
 #include "platform/device/context.h"
-#include "platform/device/folder_names.h"
 #include "platform/device/printable.h"
 #include "platform/device/scenario_error.h"
 #include "platform/device/scenario_reader.h"
