@@ -1,6 +1,8 @@
-// The simulated device's transcript while other threads print into it: an update check answering on its own
-// thread, and a slow reader on the other end of a non-blocking pipe. Each run is a child process (a death
-// test), since the device owns the process's platform while it runs.
+// The simulated device's transcript while other threads print into it or read it: an update check answering
+// on its own thread, a thread whose write fails while the main thread asks, and a slow reader on the other
+// end of a non-blocking pipe. Each run is a child process (a death test), since the device owns the process's
+// platform while it runs.
+#include "platform/device/transcript.h"
 #include "support/apphost_run.h"
 #include "support/temporary_directory.h"
 
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +43,27 @@ TEST_F(DeviceOutputThreadsTest, AnOutputThatFailsWhileTheUpdateCheckPrintsEndsTh
             std::exit(runUpdateScenario());
         },
         testing::ExitedWithCode(1), "^apphost: cannot write the transcript: No space left on device\n$");
+}
+
+TEST_F(DeviceOutputThreadsTest, AWriteThatFailsOnAnotherThreadIsSeenByTheMainThread) {
+    EXPECT_EXIT(
+        {
+            std::freopen("/dev/full", "w", stdout);
+            auto& transcript = device::Transcript::shared();
+            std::atomic<bool> printed = false;
+            // Lines enough that the printing thread writes them out itself, and its write fails.
+            std::thread printer([&] {
+                for (int i = 0; i < 20'000; ++i)
+                    transcript.print("updates: " + std::string(100, 'x'));
+                printed = true;
+            });
+            // The main thread asks, as the device does between lines, while the other thread writes.
+            while (!printed)
+                (void)transcript.lostError();
+            printer.join();
+            std::exit(transcript.lostError() == ENOSPC ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 // Fifty players that each start and stop the one before, then the end of an interruption that starts them
