@@ -220,6 +220,18 @@ TEST_F(DeviceHostileInputTest, ErrorsNameTheWrongArgumentWithoutItsText) {
     });
 }
 
+TEST_F(DeviceHostileInputTest, AScenarioWithoutALaunchIsFoundAtItsEndWhateverStandsBefore) {
+    const std::string noLaunch = "^[^\n]*/s\\.scenario: the scenario has no launch\n$";
+    for (const char* scenario : {"", "platform linking true\n", "mount a\n", "platform bogus\nmount a\n"}) {
+        SCOPED_TRACE(scenario);
+        EXPECT_EXIT(std::exit(runScenario(scenario)), testing::ExitedWithCode(2), noLaunch);
+    }
+    expectErrors({
+        ErrorCase{"platform linking true\nmount a\nplatform bogus\nlaunch\n", 2, "mount before launch"},
+        ErrorCase{"platform bogus\n\nlaunch x\n", 1, "unknown platform setting"},
+    });
+}
+
 TEST_F(DeviceHostileInputTest, TheErrorLineEscapesTheFileNameAndTheCommandWord) {
     EXPECT_EXIT(std::exit(runScenario("launch\nbo\x1bgus\n", {}, "a\nb.scenario")),
                 testing::ExitedWithCode(2), errorLine("a\\nb.scenario", 2, "unknown command: bo\\u001bgus"));

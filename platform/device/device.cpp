@@ -92,10 +92,16 @@ CommandTable makeCommandTable() {
     return table;
 }
 
+// The command word of a line whose first word starts at `start`.
+std::string_view commandWord(const std::string& text, std::size_t start) {
+    const auto end = std::min(text.find_first_of(" \t", start), text.size());
+    return {text.data() + start, end - start};
+}
+
 // Runs one scenario line that is neither blank nor a comment.
 void runLine(Context& context, const CommandTable& table, const std::string& text, std::size_t start) {
-    const auto end = std::min(text.find_first_of(" \t", start), text.size());
-    const std::string_view command(text.data() + start, end - start);
+    const std::string_view command = commandWord(text, start);
+    const std::size_t end = start + command.size();
     if (command == "platform") {
         Arguments words(context, text.substr(end));
         const std::string name = words.word(0, "setting name");
@@ -147,6 +153,9 @@ void runScenario(Context& context, const CommandTable& table, ScenarioReader& re
     for (const auto& hook : table.startupHooks())
         hook(context);
     std::string text;
+    std::optional<ScenarioError> beforeLaunch; // the error of a line before the launch, and the line's number
+
+    std::size_t beforeLaunchLine = 0;
     for (;;) {
         current = reader.lineNumber() + 1;
         if (!reader.next(text))
@@ -156,7 +165,24 @@ void runScenario(Context& context, const CommandTable& table, ScenarioReader& re
         const auto start = text.find_first_not_of(" \t");
         if (start == std::string::npos || text[start] == '#')
             continue;
-        runLine(context, table, text, start);
+        const bool launch = commandWord(text, start) == "launch";
+        // Once a line before the launch has failed, the lines are only read: that line's error is the
+        // scenario's when a launch follows, and the missing launch is when none does.
+        if (beforeLaunch) {
+            if (!launch)
+                continue;
+            current = beforeLaunchLine;
+            throw *beforeLaunch;
+        }
+        try {
+            runLine(context, table, text, start);
+        } catch (const ScenarioError& error) {
+            if (context.launched() || launch)
+                throw;
+            beforeLaunch = error;
+            beforeLaunchLine = current;
+            continue;
+        }
         context.settle();
         // The line's whole transcript reaches the reader before the next line is read.
         Transcript::shared().flush();
