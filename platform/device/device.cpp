@@ -119,15 +119,11 @@ void runLine(Context& context, const CommandTable& table, const std::string& tex
     (*found)(context, Arguments(context, text.substr(end)));
 }
 
-int lostTranscriptError() {
-    return Transcript::shared().lostError();
-}
-
 // Ends the scenario once a transcript line could not be written: what follows would be dropped anyway.
 struct TranscriptLost {};
 
 void endIfTranscriptLost() {
-    if (lostTranscriptError())
+    if (Transcript::shared().lostError())
         throw TranscriptLost{};
 }
 
@@ -153,8 +149,8 @@ void runScenario(Context& context, const CommandTable& table, ScenarioReader& re
     for (const auto& hook : table.startupHooks())
         hook(context);
     std::string text;
-    std::optional<ScenarioError> beforeLaunch; // the error of a line before the launch, and the line's number
-
+    // The error of a line before the launch, and the line's number.
+    std::optional<ScenarioError> beforeLaunch;
     std::size_t beforeLaunchLine = 0;
     for (;;) {
         current = reader.lineNumber() + 1;
@@ -321,7 +317,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
         // A scenario that ended on a lost line may have left work in flight: it runs, unseen, up to now, so
         // that the areas are dropped at rest. Neither run may take more than a line's work.
         std::size_t budget = maxTasksPerLine;
-        if (lostTranscriptError())
+        if (transcript.lostError())
             runUntilSettled(budget, [] {});
         for (const auto& hook : table.shutdownHooks())
             hook(context);
@@ -332,7 +328,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     foundation::SerialQueue::waitAllIdle();
     // A transcript cut short wins over a scenario error: the status must say that the transcript is not
     // whole.
-    if (const int error = lostTranscriptError())
+    if (const int error = transcript.lostError())
         return reportLostTranscript(error);
     return status;
 }

@@ -1,6 +1,7 @@
 #include "platform/device/scenario_reader.h"
 
 #include "platform/device/context.h"
+#include "platform/device/descriptor_wait.h"
 #include "platform/device/scenario_error.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace device {
@@ -69,14 +69,10 @@ bool ScenarioReader::refill() {
         }
         if (n == 0)
             return false;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A non-blocking input with nothing yet: wait for its writer.
-            pollfd input{fd_, POLLIN, 0};
-            while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
-            }
-        } else if (errno != EINTR) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            waitUntilReady(fd_, POLLIN); // until its writer has given more
+        else if (errno != EINTR)
             throw ScenarioError("cannot read the scenario");
-        }
     }
 }
 

@@ -1,11 +1,11 @@
 #include "platform/device/transcript.h"
 
+#include "platform/device/descriptor_wait.h"
 #include "platform/device/printable.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace device {
@@ -72,10 +72,7 @@ void Transcript::writeLocked(std::string_view text) {
         } else if (written == 0) {
             error_ = EIO; // an output that takes nothing and reports no error would never end
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A non-blocking output that is full: wait until its reader has taken some.
-            pollfd output{STDOUT_FILENO, POLLOUT, 0};
-            while (::poll(&output, 1, -1) < 0 && errno == EINTR) {
-            }
+            waitUntilReady(STDOUT_FILENO, POLLOUT); // until its reader has taken some
         } else if (errno != EINTR) {
             error_ = errno;
         }

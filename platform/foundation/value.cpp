@@ -53,10 +53,8 @@ ParsedJson parseJson(const std::string& text) {
     DepthCheck check;
     if (!Value::sax_parse(text, &check))
         return {check.tooDeep() ? ParsedJson::Outcome::nestedTooDeep : ParsedJson::Outcome::malformed, {}};
-    Value value = Value::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return {};
-    return {ParsedJson::Outcome::parsed, std::move(value)};
+    // The first pass accepted the text, so this one cannot fail.
+    return {ParsedJson::Outcome::parsed, Value::parse(text, nullptr, false)};
 }
 
 } // namespace foundation

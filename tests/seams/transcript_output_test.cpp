@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -73,13 +73,20 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
 
 namespace {
 
+// What a run's output took, and how many writes it was handed.
+struct Taken {
+    std::string text;
+    int writes = 0;
+};
+
 // The children are forked (gtest's "fast" death tests) from a parent that runs no threads, so that they
 // write into the parent's folder, which the parent removes.
 class TranscriptOutputTest : public testing::Test {
   protected:
-    // Runs the scenario in a child whose output answers as `answers` says, and keeps what the output took in
-    // the file `taken` of the test's folder.
-    void run(const std::string& scenario, const Output& answers, const std::string& taken, int status) {
+    // Runs the scenario in a child whose output answers as `answers` says; the child must end with `status`
+    // and standard error match `errors`.
+    Taken run(const std::string& scenario, const Output& answers, int status,
+              const std::string& errors = "") {
         const std::string path = folder.writeFile("s.scenario", scenario);
         EXPECT_EXIT(
             {
@@ -88,11 +95,13 @@ class TranscriptOutputTest : public testing::Test {
                 output.armed = true;
                 const int exitStatus = test::runApphost({path});
                 output.armed = false;
-                folder.writeFile(taken, output.taken);
-                std::fprintf(stderr, "writes=%d\n", output.writes);
+                folder.writeFile("taken", output.taken);
+                folder.writeFile("writes", std::to_string(output.writes));
                 std::exit(exitStatus);
             },
-            testing::ExitedWithCode(status), "");
+            testing::ExitedWithCode(status), errors);
+        return {test::contentsOf(folder.pathOf("taken")),
+                std::atoi(test::contentsOf(folder.pathOf("writes")).c_str())};
     }
 
     test::TemporaryDirectory folder;
@@ -109,55 +118,35 @@ const std::string scenario = "launch\n"
                              "show a\n";
 
 TEST_F(TranscriptOutputTest, AnOutputThatTakesLittleAtATimeAndIsOftenFullGetsTheWholeTranscript) {
-    run(scenario, Output{}, "plain", 0);
-    run(scenario, slowAndFull(), "slow", 0);
-    const std::string plain = test::contentsOf(folder.pathOf("plain"));
+    const std::string plain = run(scenario, Output{}, 0).text;
     EXPECT_NE(plain.find("player-item: end"), std::string::npos) << plain;
-    EXPECT_EQ(test::contentsOf(folder.pathOf("slow")), plain);
+    EXPECT_EQ(run(scenario, slowAndFull(), 0).text, plain);
 }
 
 TEST_F(TranscriptOutputTest, EachScenarioLineIsWrittenAtOnceAtItsEnd) {
     // One write for each line that prints.
-    EXPECT_EXIT(
-        {
-            const std::string path = folder.writeFile("s.scenario", "launch\nopen-url https://example.com/\n"
-                                                                    "orientations\n# no line\n");
-            std::freopen("/dev/null", "w", stdout);
-            output.armed = true;
-            const int status = test::runApphost({path});
-            output.armed = false;
-            const auto lastLine = output.taken.rfind('\n', output.taken.size() - 2) + 1;
-            std::fprintf(stderr, "writes=%d last=%s", output.writes, output.taken.c_str() + lastLine);
-            std::exit(status);
-        },
-        testing::ExitedWithCode(0), "^writes=3 last=orientations -> 2\n$");
+    const Taken taken = run("launch\nopen-url https://example.com/\norientations\n# no line\n", Output{}, 0);
+    EXPECT_EQ(taken.writes, 3);
+    EXPECT_EQ(taken.text.substr(taken.text.rfind('\n', taken.text.size() - 2) + 1), "orientations -> 2\n");
 }
 
 TEST_F(TranscriptOutputTest, NoLineIsWrittenAfterTheFirstWriteThatFails) {
     // The launch's lines fail; the lines after it are not written, nor is the unknown command reported.
-    run("launch\nopen-url https://example.com/\nbogus\n", failingFrom("launch -> true"), "taken", 1);
-    EXPECT_EQ(test::contentsOf(folder.pathOf("taken")), "");
+    EXPECT_EQ(run("launch\nopen-url https://example.com/\nbogus\n", failingFrom("launch -> true"), 1).text,
+              "");
 }
 
 TEST_F(TranscriptOutputTest, ALostWriteWinsOverAScenarioErrorOnTheSameLine) {
     // The wait prints the player's start, then passes the bound of tasks for one line; its lines cannot be
     // written. Standard error holds only the lost transcript.
-    const std::string path =
-        folder.writeFile("s.scenario", "platform media https://example.com/a.mp3 1000000\n"
-                                       "platform media-latency 5\n"
-                                       "launch\n"
-                                       "mount a\n"
-                                       "prop a sourceURL \"https://example.com/a.mp3\"\n"
-                                       "tap a\n"
-                                       "wait 100010\n");
-    EXPECT_EXIT(
-        {
-            std::freopen("/dev/null", "w", stdout);
-            output.failFrom = "player: play";
-            output.armed = true;
-            std::exit(test::runApphost({path}));
-        },
-        testing::ExitedWithCode(1), "^apphost: cannot write the transcript: Input/output error\n$");
+    run("platform media https://example.com/a.mp3 1000000\n"
+        "platform media-latency 5\n"
+        "launch\n"
+        "mount a\n"
+        "prop a sourceURL \"https://example.com/a.mp3\"\n"
+        "tap a\n"
+        "wait 100010\n",
+        failingFrom("player: play"), 1, "^apphost: cannot write the transcript: Input/output error\n$");
 }
 
 } // namespace
