@@ -14,10 +14,12 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -222,19 +224,44 @@ TEST_F(DeviceHostileInputTest, ErrorsNameTheWrongArgumentWithoutItsText) {
 
 TEST_F(DeviceHostileInputTest, AScenarioWithoutALaunchIsFoundAtItsEndWhateverStandsBefore) {
     const std::string noLaunch = "^[^\n]*/s\\.scenario: the scenario has no launch\n$";
-    for (const char* scenario : {"", "platform linking true\n", "mount a\n", "platform bogus\nmount a\n"}) {
-        SCOPED_TRACE(scenario);
+    const std::string tooLong(std::size_t{64} << 20 | 1, '#');
+    for (const std::string& scenario : {""s, "platform linking true\n"s, "mount a\n"s,
+                                        "platform bogus\nmount a\n"s, tooLong + "\nmount a\n"}) {
+        SCOPED_TRACE(scenario.substr(0, 40));
         EXPECT_EXIT(std::exit(runScenario(scenario)), testing::ExitedWithCode(2), noLaunch);
     }
+    // When a launch follows, the first line before it that failed is the error.
     expectErrors({
         ErrorCase{"platform linking true\nmount a\nplatform bogus\nlaunch\n", 2, "mount before launch"},
         ErrorCase{"platform bogus\n\nlaunch x\n", 1, "unknown platform setting"},
+        ErrorCase{"platform bogus\n" + tooLong + "\nlaunch\n", 1, "unknown platform setting"},
+        ErrorCase{tooLong + "\nplatform bogus\nlaunch\n", 1, "the line is longer than 64 MiB"},
+        // The launch itself is run, and its errors are its own.
+        ErrorCase{"launch x\n", 1, "expects 0 argument(s), got 1"},
     });
 }
 
-TEST_F(DeviceHostileInputTest, TheErrorLineEscapesTheFileNameAndTheCommandWord) {
-    EXPECT_EXIT(std::exit(runScenario("launch\nbo\x1bgus\n", {}, "a\nb.scenario")),
-                testing::ExitedWithCode(2), errorLine("a\\nb.scenario", 2, "unknown command: bo\\u001bgus"));
+TEST_F(DeviceHostileInputTest, TheErrorLineEscapesTheFileName) {
+    EXPECT_EXIT(std::exit(runScenario("launch\nbogus\n", {}, "a\nb.scenario")), testing::ExitedWithCode(2),
+                errorLine("a\\nb.scenario", 2, "unknown command: bogus"));
+}
+
+TEST_F(DeviceHostileInputTest, AnUnknownCommandIsNamedOnlyUpToItsFirstCharacterThatNoCommandNameHolds) {
+    // Words pasted with separators the device takes for no white space make one word, whose text after the
+    // command's name (a password here) is never shown; nor is more than a command name's length of it.
+    expectErrors({
+        ErrorCase{"launch\nplatform\u00a0password-manager\u00a0login\u00a0https://e\u00a0"
+                  "{\"username\":\"u\",\"password\":\"hunter2\"}\n",
+                  2, "unknown command: platform..."},
+        ErrorCase{"launch\nopen-url\u3000https://example.com/s3cr3t\n", 2, "unknown command: open-url..."},
+        ErrorCase{"launch\nprop\0x a\n"s, 2, "unknown command: prop..."},
+        ErrorCase{"launch\nbo\x1bgus\n", 2, "unknown command: bo..."},
+        ErrorCase{"launch\n\x01s3cr3t\n", 2, "unknown command: ..."},
+        ErrorCase{"launch\nremote-notificationremote-notification\n", 2,
+                  "unknown command: remote-notificationre..."},
+    });
+    // The white space between the command word and its arguments is the same as between the arguments.
+    expectRuns("launch\nplatform\vlinking\ffalse\nopen-url\vhttps://example.com/\n");
 }
 
 TEST_F(DeviceHostileInputTest, ALineLongerThan64MiBIsRefused) {
@@ -327,10 +354,17 @@ bool fromClosedInput() {
     return discarded() && ::close(STDIN_FILENO) == 0;
 }
 
+// Ends a child that hangs, so that a device waiting for ever fails its test instead of hanging the suite.
+void limitTime() {
+    ::alarm(60);
+}
+
 // Standard input is a non-blocking pipe that holds the launch, and standard output a pipe read by a program
-// that sends the next line only once it has seen the launch's answer: the device must run the launch before
-// it reads on, and wait on the empty pipe instead of taking it for the end.
+// that sends each next line only once it has seen the answer to the one before, and keeps its end open until
+// it has seen the second: the device must run each line before it reads on, and wait on the empty pipe
+// until it can be read, instead of taking it for the end.
 bool fromDrivingProgram() {
+    limitTime();
     int input[2], output[2];
     if (::pipe(input) != 0 || ::pipe(output) != 0 || ::dup2(input[0], STDIN_FILENO) != STDIN_FILENO ||
         ::dup2(output[1], STDOUT_FILENO) != STDOUT_FILENO)
@@ -342,33 +376,63 @@ bool fromDrivingProgram() {
     if (::write(input[1], launch.data(), launch.size()) != static_cast<ssize_t>(launch.size()))
         return false;
     std::thread([in = input[1], out = output[0]]() mutable {
+        // Each answer the program waits for, and the line it then sends.
+        const std::pair<const char*, const char*> steps[] = {{"launch -> true\n", "orientations\n"},
+                                                             {"orientations -> 2\n", "bogus\n"}};
+        std::size_t step = 0;
         std::string seen;
         char chunk[4096];
         for (ssize_t n; (n = ::read(out, chunk, sizeof chunk)) > 0;) {
             seen.append(chunk, static_cast<std::size_t>(n));
-            if (in >= 0 && seen.find("launch -> true\n") != std::string::npos) {
-                const std::string next = "bogus\n";
+            while (step < std::size(steps) && seen.find(steps[step].first) != std::string::npos) {
+                const std::string next = steps[step++].second;
                 (void)!::write(in, next.data(), next.size());
-                ::close(in);
-                in = -1;
             }
+            if (step == std::size(steps) && in >= 0)
+                ::close(std::exchange(in, -1));
         }
     }).detach();
     return true;
+}
+
+// Standard input is a terminal that gets the launch without a newline, then two ends of input (Ctrl-D
+// twice): the first hands the text over, the second is the end. A third read would wait for ever.
+bool fromTerminalEndedAfterALastLine() {
+    limitTime();
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+        return false;
+    const int device = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    if (device < 0 || ::dup2(device, STDIN_FILENO) != STDIN_FILENO || !discarded())
+        return false;
+    const std::string typed = "launch\x04\x04";
+    return ::write(terminal, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+}
+
+// Standard input holds the launch and stays open; standard output is a pipe whose reader has gone. The
+// device must end as soon as the launch's lines cannot be written, not wait for a next line.
+bool toGoneReaderWithInputLeftOpen() {
+    limitTime();
+    int input[2];
+    if (::pipe(input) != 0 || ::dup2(input[0], STDIN_FILENO) != STDIN_FILENO || !toPipeWithoutReader())
+        return false;
+    const std::string launch = "launch\n";
+    return ::write(input[1], launch.data(), launch.size()) == static_cast<ssize_t>(launch.size());
 }
 
 TEST_F(DeviceHostileInputTest, StandardInputRunsAsItComesAndInputThatCannotBeReadIsAnError) {
     EXPECT_EXIT(std::exit(runApphost({"-"}, fromFolder)), testing::ExitedWithCode(2),
                 "^<stdin>:1: cannot read the scenario\n$");
     EXPECT_EXIT(std::exit(runApphost({"-"}, fromClosedInput)), testing::ExitedWithCode(2),
-                "^<stdin>: cannot read the scenario\n$");
+                "^<stdin>: cannot read the scenario: Bad file descriptor\n$");
+    EXPECT_EXIT(std::exit(runApphost({"/nonexistent/s.scenario"})), testing::ExitedWithCode(2),
+                "^/nonexistent/s\\.scenario: cannot read the scenario: No such file or directory\n$");
     EXPECT_EXIT(std::exit(runApphost({"-"}, fromDrivingProgram)), testing::ExitedWithCode(2),
-                "^<stdin>:2: unknown command: bogus\n$");
-}
-
-TEST_F(DeviceHostileInputTest, TheErrorLineShowsANulInTheCommandWord) {
-    EXPECT_EXIT(std::exit(runScenario("launch\nprop\0x a\n"s)), testing::ExitedWithCode(2),
-                errorLine("s.scenario", 2, "unknown command: prop\\u0000x"));
+                "^<stdin>:3: unknown command: bogus\n$");
+    EXPECT_EXIT(std::exit(runApphost({"-"}, fromTerminalEndedAfterALastLine)), testing::ExitedWithCode(0),
+                "^$");
+    EXPECT_EXIT(std::exit(runApphost({"-"}, toGoneReaderWithInputLeftOpen)), testing::ExitedWithCode(1),
+                lostTranscriptLine("Broken pipe"));
 }
 
 // The address space the process has mapped, in bytes.
@@ -404,6 +468,31 @@ TEST_F(DeviceHostileInputTest, AScenarioNeedsMemoryForItsLinesOnlyAndALineTooLar
     EXPECT_EXIT(
         std::exit(runWithLittleMemory("launch\n#" + std::string((std::size_t{60} << 20), 'x') + "\n", more)),
         testing::ExitedWithCode(2), errorLine("s.scenario", 2, "not enough memory for the line"));
+}
+
+TEST_F(DeviceHostileInputTest, EveryLineThatRunsOutOfMemoryEndsWithTheErrorNeverAnAbort) {
+    if (addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer maps its shadow memory beyond any tight limit";
+    // An unknown command as long as memory allows: its error costs no more than the line.
+    EXPECT_EXIT(std::exit(runWithLittleMemory("launch\n" + std::string(std::size_t{60} << 20, '\x01') + "\n",
+                                              rlim_t{384} << 20)),
+                testing::ExitedWithCode(2), errorLine("s.scenario", 2, "unknown command: ..."));
+    // A user info of a million bytes, out of memory at any point of its line: while it is parsed, handed on,
+    // printed or dropped (the JSON library allocates as it destroys a value), or as the launch starts a
+    // thread. The line runs, or ends with the error; it never aborts.
+    std::string objects = "{\"a\":[{}";
+    while (objects.size() < (std::size_t{1} << 20) - 4)
+        objects += ",{}";
+    const std::string notification = "launch\nremote-notification " + objects + "]}\n";
+    const auto ranOrFailed = [](int status) {
+        return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+    };
+    const std::string errorOrNone = "^([^\n]*/s\\.scenario:(1: cannot start a thread: Resource temporarily "
+                                    "unavailable|2: not enough memory for the line)\n)?$";
+    for (rlim_t more = rlim_t{8} << 20; more <= rlim_t{256} << 20; more += rlim_t{8} << 20) {
+        SCOPED_TRACE(more >> 20);
+        EXPECT_EXIT(std::exit(runWithLittleMemory(notification, more)), ranOrFailed, errorOrNone);
+    }
 }
 
 } // namespace

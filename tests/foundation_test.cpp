@@ -186,7 +186,12 @@ TEST(JsonTest, TheWholeTextIsOneValue) {
         std::string text;
         std::optional<Value> value; // none: malformed
     };
+    // More containers side by side than the depth allows one inside the other: each closes before the next.
+    std::string siblings = "[{}";
+    for (int i = 1; i < 300; ++i)
+        siblings += ",{}";
     for (const auto& c : {
+             Case{siblings + "]", Value(std::vector<Value>(300, Value::object()))},
              Case{" {\"a\":\"b\\u0000c\"} \t\r\n", Value{{"a", "b\0c"s}}},
              Case{"{\"a\":1} x", std::nullopt},
              // The parser would stop at a NUL and take the value before it.

@@ -59,7 +59,7 @@ void print(const std::string& command, bool answer) {
 }
 
 foundation::URL url(Context& context, const Arguments& args) {
-    const std::string& text = args.word(0, "URL");
+    const std::string text = args.word(0, "URL");
     args.expectCount(1);
     auto parsed = foundation::URL::fromString(text);
     if (!parsed)
@@ -68,7 +68,7 @@ foundation::URL url(Context& context, const Arguments& args) {
 }
 
 std::vector<std::uint8_t> bytes(Context& context, const Arguments& args) {
-    const std::string& hex = args.word(0, "device token");
+    const std::string hex = args.word(0, "device token");
     args.expectCount(1);
     auto digit = [](char c) {
         if (c >= '0' && c <= '9')
@@ -112,9 +112,9 @@ void reload(Context& context, const Arguments& args) {
 
 void remoteNotification(Context& context, const Arguments& args) {
     const auto userInfo = args.json(0, "user info");
-    if (!userInfo.is_object())
+    if (!userInfo->is_object())
         context.fail("the user info must be a JSON object");
-    delegate().didReceiveRemoteNotification(application(), userInfo, [](ui::BackgroundFetchResult result) {
+    delegate().didReceiveRemoteNotification(application(), *userInfo, [](ui::BackgroundFetchResult result) {
         const char* names[] = {"new data", "no data", "failed"};
         foundation::Trace::record("os", std::string("remote notification handled: ") +
                                             names[static_cast<int>(result)]);
@@ -130,7 +130,7 @@ void presentNotification(Context&, const Arguments& args) {
 }
 
 void notificationResponse(Context&, const Arguments& args) {
-    const std::string& identifier = args.word(0, "notification identifier");
+    const std::string identifier = args.word(0, "notification identifier");
     args.expectCount(1);
     services::UserNotificationCenter::current().receiveResponse(
         {{identifier, foundation::Value::object()}, "default"},
@@ -139,7 +139,7 @@ void notificationResponse(Context&, const Arguments& args) {
 
 bool boolean(Context& context, const Arguments& args, const char* what) {
     args.expectCount(1);
-    const std::string& word = args.word(0, what);
+    const std::string word = args.word(0, what);
     if (word != "true" && word != "false")
         context.fail(std::string("malformed ") + what + " (true or false)");
     return word == "true";
@@ -147,7 +147,7 @@ bool boolean(Context& context, const Arguments& args, const char* what) {
 
 Forced forcedCheck(Context& context, const Arguments& args) {
     args.expectCount(1);
-    const std::string& word = args.word(0, "update-check answer");
+    const std::string word = args.word(0, "update-check answer");
     const std::pair<const char*, Forced> answers[] = {
         {"none", Forced::none},   {"available", Forced::available}, {"rollback", Forced::rollback},
         {"error", Forced::error}, {"fail", Forced::fail},

@@ -132,12 +132,12 @@ ui::GestureRecognizerState dragState(Context& context, const std::string& name) 
 
 // A user info from a raw JSON argument: an object, or null for none.
 std::optional<foundation::Value> rawUserInfo(Context& context, const Arguments& args) {
-    foundation::Value value = args.json(1, "user info");
-    if (value.is_null())
+    auto value = args.json(1, "user info");
+    if (value->is_null())
         return std::nullopt;
-    if (!value.is_object())
+    if (!value->is_object())
         context.fail("user info must be a JSON object or null");
-    return value;
+    return value.release();
 }
 
 std::uint64_t unsignedNumber(Context& context, const Arguments& args, std::size_t i, const char* what) {
@@ -185,10 +185,10 @@ void registerAudioCommands(CommandTable& table) {
     table.add("prop", [players](Context& context, const Arguments& args) {
         auto& view = players->view(context, args.word(0, "player id"));
         const std::string& property = args.word(1, "property name");
-        const foundation::Value value = args.json(2, "property value");
-        if (!value.is_string() && !value.is_null())
+        const auto value = args.json(2, "property value");
+        if (!value->is_string() && !value->is_null())
             context.fail("property value must be a JSON string or null");
-        if (!context.bridge().setViewProperty(playerComponent, *view, property, value))
+        if (!context.bridge().setViewProperty(playerComponent, *view, property, *value))
             context.fail(std::string(playerComponent) + " has no property of that name");
     });
     table.add("layout", [players](Context& context, const Arguments& args) {

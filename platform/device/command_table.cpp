@@ -2,33 +2,43 @@
 
 #include "platform/device/context.h"
 
-#include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace device {
 
-namespace {
-
-bool isSpace(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+bool isWhiteSpace(char c) {
+    return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos;
 }
 
-} // namespace
+std::size_t firstWordStart(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && isWhiteSpace(line[at]))
+        ++at;
+    return at;
+}
+
+std::string_view wordAt(std::string_view line, std::size_t start) {
+    std::size_t end = start;
+    while (end < line.size() && !isWhiteSpace(line[end]))
+        ++end;
+    return line.substr(start, end - start);
+}
 
 Arguments::Arguments(Context& context, std::string text) : context_(context), text_(std::move(text)) {
     for (std::size_t i = 0; i < text_.size(); ++i)
-        count_ += !isSpace(text_[i]) && (i == 0 || isSpace(text_[i - 1]));
+        count_ += !isWhiteSpace(text_[i]) && (i == 0 || isWhiteSpace(text_[i - 1]));
 }
 
 std::size_t Arguments::start(std::size_t i) const {
     std::size_t at = 0;
     for (std::size_t word = 0;; ++word) {
-        while (at < text_.size() && isSpace(text_[at]))
+        while (at < text_.size() && isWhiteSpace(text_[at]))
             ++at;
         if (word == i || at == text_.size())
             return at;
-        while (at < text_.size() && !isSpace(text_[at]))
+        while (at < text_.size() && !isWhiteSpace(text_[at]))
             ++at;
     }
 }
@@ -42,12 +52,9 @@ void Arguments::expectWithinLimit(std::size_t size, const char* what) const {
 std::string Arguments::word(std::size_t i, const char* what) const {
     if (i >= count_)
         context_.fail(std::string("missing ") + what);
-    const std::size_t from = start(i);
-    std::size_t to = from;
-    while (to < text_.size() && !isSpace(text_[to]))
-        ++to;
-    expectWithinLimit(to - from, what);
-    return text_.substr(from, to - from);
+    const std::string_view found = wordAt(text_, start(i));
+    expectWithinLimit(found.size(), what);
+    return std::string(found);
 }
 
 double Arguments::number(std::size_t i, const char* what) const {
@@ -82,12 +89,14 @@ double Arguments::seconds(std::size_t i, const char* what) const {
 std::string Arguments::rest(std::size_t skip) const {
     if (skip >= count_)
         return {};
-    std::string tail = text_.substr(start(skip));
-    tail.erase(tail.find_last_not_of(" \t\r") + 1);
-    return tail;
+    std::size_t end = text_.size();
+    while (isWhiteSpace(text_[end - 1]))
+        --end; // a word stands before the end
+    const std::size_t from = start(skip);
+    return text_.substr(from, end - from);
 }
 
-foundation::Value Arguments::json(std::size_t skip, const char* what) const {
+foundation::DroppableValue Arguments::json(std::size_t skip, const char* what) const {
     const std::string text = rest(skip);
     if (text.empty())
         context_.fail(std::string("missing ") + what);
@@ -99,7 +108,7 @@ foundation::Value Arguments::json(std::size_t skip, const char* what) const {
     if (parsed.outcome == Outcome::nestedTooDeep)
         context_.fail(std::string("malformed ") + what + " (JSON nested too deep: more than " +
                       std::to_string(foundation::maxJsonDepth) + " levels)");
-    return std::move(parsed.value);
+    return foundation::DroppableValue(std::move(parsed.value));
 }
 
 void Arguments::expectCount(std::size_t n) const {
@@ -109,6 +118,9 @@ void Arguments::expectCount(std::size_t n) const {
 
 void CommandTable::add(const std::string& name, Command command) {
     commands_[name] = std::move(command);
+    for (const char c : name)
+        nameCharacters_.set(static_cast<unsigned char>(c));
+    longestName_ = std::max(longestName_, name.size());
 }
 void CommandTable::addSetting(const std::string& name, Command command) {
     settings_[name] = std::move(command);
@@ -123,6 +135,14 @@ void CommandTable::addShutdown(Hook hook) {
 const Command* CommandTable::command(const std::string& name) const {
     auto found = commands_.find(name);
     return found == commands_.end() ? nullptr : &found->second;
+}
+
+std::string CommandTable::shownName(std::string_view word) const {
+    std::size_t shown = 0;
+    while (shown < std::min(word.size(), longestName_) &&
+           nameCharacters_.test(static_cast<unsigned char>(word[shown])))
+        ++shown;
+    return std::string(word.substr(0, shown)) + (shown < word.size() ? "..." : "");
 }
 
 const Command* CommandTable::setting(const std::string& name) const {

@@ -4,15 +4,25 @@
 
 #include "platform/foundation/value.h"
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace device {
 
 class Context;
+
+// The white space between the words of a line, the command word's included: the ASCII white space characters.
+// Anything else, a no-break space included, belongs to a word.
+bool isWhiteSpace(char c);
+// Where the line's first word starts; the line's size when it is blank.
+std::size_t firstWordStart(std::string_view line);
+// The word that starts at `start`.
+std::string_view wordAt(std::string_view line, std::size_t start);
 
 // The words of one scenario line after its command word. Words are found when asked for, so that a line of
 // millions of them holds none but its text.
@@ -29,7 +39,7 @@ class Arguments {
     double seconds(std::size_t i, const char* what) const;
     // The text after the first `skip` words, parsed as JSON; a scenario error when it is longer than
     // maxArgumentBytes, does not parse or nests deeper than foundation::maxJsonDepth.
-    foundation::Value json(std::size_t skip, const char* what) const;
+    foundation::DroppableValue json(std::size_t skip, const char* what) const;
     // The text after the first `skip` words.
     std::string rest(std::size_t skip) const;
     // A scenario error unless there are exactly n words.
@@ -60,12 +70,18 @@ class CommandTable {
     void addShutdown(Hook hook);
 
     const Command* command(const std::string& name) const;
+    // What an error may show of a word that names no command: its start, up to the first character that no
+    // command name holds and at most as long as the longest name, with "..." when the word goes on. The rest
+    // may be anything, a password behind a character that is no white space included.
+    std::string shownName(std::string_view word) const;
     const Command* setting(const std::string& name) const;
     const std::vector<Hook>& startupHooks() const { return startup_; }
     const std::vector<Hook>& shutdownHooks() const { return shutdown_; }
 
   private:
     std::map<std::string, Command> commands_;
+    std::bitset<256> nameCharacters_; // the characters that command names hold
+    std::size_t longestName_ = 0;
     std::map<std::string, Command> settings_;
     std::vector<Hook> startup_;
     std::vector<Hook> shutdown_;

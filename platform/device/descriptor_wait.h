@@ -8,11 +8,16 @@
 
 namespace device {
 
-// Returns once `fd` is ready for `events` (POLLIN or POLLOUT), or reports an error or a hang-up, which the
-// next read or write then meets.
-inline void waitUntilReady(int fd, short events) {
+// Returns true once `fd` is ready for `events` (POLLIN or POLLOUT), or reports an error or a hang-up, which
+// the next read or write then meets. False, with errno set, when the wait itself fails (for want of memory,
+// say): the descriptor is then as good as failed, since waiting again would only spin.
+inline bool waitUntilReady(int fd, short events) {
     pollfd descriptor{fd, events, 0};
-    while (::poll(&descriptor, 1, -1) < 0 && errno == EINTR) {
+    for (;;) {
+        if (::poll(&descriptor, 1, -1) >= 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/device/command_table.h"
 #include "platform/device/context.h"
+#include "platform/device/descriptor_writer.h"
+#include "platform/device/memory_reserve.h"
 #include "platform/device/printable.h"
 #include "platform/device/scenario_error.h"
 #include "platform/device/scenario_reader.h"
@@ -13,13 +15,13 @@
 #include "platform/services/module_framework.h"
 #include "platform/ui/application.h"
 
-#include <algorithm>
 #include <csignal>
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
+
+#include <unistd.h>
 
 #ifndef APPHOST_SOURCE_DIR
 #define APPHOST_SOURCE_DIR "."
@@ -39,6 +41,11 @@ constexpr const char* usage =
     "  --update-source DIR  a folder that stands for the update server (default: none)\n"
     "  --real-time          time passes on the wall clock; wait sleeps\n"
     "  SCENARIO             a scenario file, or - for standard input (default: examples/app/demo.scenario)\n";
+
+// The memory held back for the unwinding of a line that runs out of it. The JSON library's destructor takes
+// some 16 bytes for each value it drops, twice over while its list grows, and an argument holds at most one
+// value for every two of its bytes.
+constexpr std::size_t reserveBytes = 16 * maxArgumentBytes;
 
 class UsageError : public std::runtime_error {
   public:
@@ -92,16 +99,9 @@ CommandTable makeCommandTable() {
     return table;
 }
 
-// The command word of a line whose first word starts at `start`.
-std::string_view commandWord(const std::string& text, std::size_t start) {
-    const auto end = std::min(text.find_first_of(" \t", start), text.size());
-    return {text.data() + start, end - start};
-}
-
-// Runs one scenario line that is neither blank nor a comment.
-void runLine(Context& context, const CommandTable& table, const std::string& text, std::size_t start) {
-    const std::string_view command = commandWord(text, start);
-    const std::size_t end = start + command.size();
+// Runs one scenario line that is neither blank nor a comment, whose command word is `command`.
+void runLine(Context& context, const CommandTable& table, const std::string& text, std::string_view command) {
+    const std::size_t end = static_cast<std::size_t>(command.data() - text.data()) + command.size();
     if (command == "platform") {
         Arguments words(context, text.substr(end));
         const std::string name = words.word(0, "setting name");
@@ -113,7 +113,7 @@ void runLine(Context& context, const CommandTable& table, const std::string& tex
     }
     const Command* found = table.command(std::string(command));
     if (!found)
-        context.fail("unknown command: " + std::string(command));
+        context.fail("unknown command: " + table.shownName(command));
     if (!context.launched() && command != "launch")
         context.fail(std::string(command) + " before launch");
     (*found)(context, Arguments(context, text.substr(end)));
@@ -142,41 +142,41 @@ bool runUntilSettled(std::size_t& budget, void (*beforeRound)()) {
     return true;
 }
 
-// Runs the scenario line by line as it is read. `current` names the line a line error is at.
-void runScenario(Context& context, const CommandTable& table, ScenarioReader& reader, std::size_t& current) {
-    if (!reader.opened())
-        throw ScenarioError("cannot read the scenario");
+// Runs the scenario line by line as it is read. A line's error carries the line's number.
+void runScenario(Context& context, const CommandTable& table, ScenarioReader& reader) {
+    if (const int error = reader.openError())
+        throw ScenarioError("cannot read the scenario: " + std::generic_category().message(error));
     for (const auto& hook : table.startupHooks())
         hook(context);
     std::string text;
-    // The error of a line before the launch, and the line's number.
+    // The first line before the launch that failed. From then on the lines are only read: its error is the
+    // scenario's when a launch follows, and the missing launch is when none does.
     std::optional<ScenarioError> beforeLaunch;
-    std::size_t beforeLaunchLine = 0;
     for (;;) {
-        current = reader.lineNumber() + 1;
-        if (!reader.next(text))
-            break;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        const auto start = text.find_first_not_of(" \t");
-        if (start == std::string::npos || text[start] == '#')
-            continue;
-        const bool launch = commandWord(text, start) == "launch";
-        // Once a line before the launch has failed, the lines are only read: that line's error is the
-        // scenario's when a launch follows, and the missing launch is when none does.
-        if (beforeLaunch) {
-            if (!launch)
-                continue;
-            current = beforeLaunchLine;
-            throw *beforeLaunch;
-        }
+        bool launch = false;
         try {
-            runLine(context, table, text, start);
-        } catch (const ScenarioError& error) {
-            if (context.launched() || launch)
+            if (!reader.next(text))
+                break;
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            const std::size_t start = firstWordStart(text);
+            if (start == text.size() || text[start] == '#')
+                continue;
+            const std::string_view command = wordAt(text, start);
+            launch = command == "launch";
+            if (beforeLaunch) {
+                if (launch)
+                    throw std::move(*beforeLaunch);
+                continue;
+            }
+            runLine(context, table, text, command);
+        } catch (ScenarioError& error) {
+            if (!error.line())
+                error.setLine(reader.lineNumber());
+            if (context.launched() || launch || reader.failed())
                 throw;
-            beforeLaunch = error;
-            beforeLaunchLine = current;
+            if (!beforeLaunch)
+                beforeLaunch = std::move(error);
             continue;
         }
         context.settle();
@@ -186,15 +186,31 @@ void runScenario(Context& context, const CommandTable& table, ScenarioReader& re
     }
     // Before the launch only settings may stand, and they print nothing: a scenario without a launch is found
     // at its end.
-    current = 0;
     if (!context.launched())
         throw ScenarioError("the scenario has no launch");
 }
 
+// Standard error, written after the transcript and waited for like it.
+DescriptorWriter& errorOutput() {
+    static DescriptorWriter output(STDERR_FILENO);
+    return output;
+}
+
+void reportError(const std::string& line) {
+    errorOutput().write(printable(line) + "\n");
+}
+
 int reportLostTranscript(int error) {
-    std::cerr << "apphost: cannot write the transcript: " << std::generic_category().message(error)
-              << std::endl;
+    reportError("apphost: cannot write the transcript: " + std::generic_category().message(error));
     return 1;
+}
+
+// The error line of a scenario that failed: the file, the line and what is wrong.
+std::string failureLine(const std::string& scenario, const ScenarioError& failure) {
+    std::string where = scenario == "-" ? "<stdin>" : scenario;
+    if (failure.line())
+        where += ":" + std::to_string(failure.line());
+    return where + ": " + failure.message();
 }
 
 } // namespace
@@ -257,7 +273,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     try {
         options = parseOptions(argc, argv, help);
     } catch (const UsageError& error) {
-        std::cerr << "apphost: " << printable(error.what()) << " (see apphost --help)\n";
+        reportError(std::string("apphost: ") + error.what() + " (see apphost --help)");
         return 2;
     }
     // Standard input and output are looked at before the device opens any file, which would take the place
@@ -275,6 +291,7 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
         return error ? reportLostTranscript(error) : 0;
     }
 
+    MemoryReserve::install(reserveBytes);
     std::shared_ptr<foundation::Clock> clock;
     if (options.realTime)
         clock = std::make_shared<foundation::RealClock>();
@@ -287,27 +304,23 @@ int run(int argc, char** argv, const std::string& delegateClassName) {
     const std::string scenario = options.scenario;
     Context context(std::move(options), delegateClassName);
     const CommandTable table = makeCommandTable();
-    std::size_t current = 0;
     int status = 0;
-    std::optional<std::string> failure;
+    std::optional<ScenarioError> failure;
     try {
-        runScenario(context, table, *reader, current);
+        runScenario(context, table, *reader);
     } catch (const TranscriptLost&) {
         // reported below
-    } catch (const ScenarioError& error) {
-        failure = error.message();
+    } catch (ScenarioError& error) {
+        failure = std::move(error);
     } catch (const std::bad_alloc&) {
-        failure = "not enough memory for the line";
+        failure.emplace("not enough memory for the line", reader->lineNumber());
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure.emplace(error.what(), reader->lineNumber());
     }
     // What the line printed comes before its error.
     transcript.flush();
     if (failure && !transcript.lostError()) { // a transcript cut short is reported instead, below
-        std::string where = scenario == "-" ? "<stdin>" : scenario;
-        if (current)
-            where += ":" + std::to_string(current);
-        std::cerr << printable(where + ": " + *failure) << std::endl;
+        reportError(failureLine(scenario, *failure));
         status = 2;
     }
     // Drop what the areas hold while the platform still stands. The transcript ended with the last line.

@@ -35,7 +35,7 @@ const runtime::ModuleClass& moduleClass(Context& context, const std::string& nam
 }
 
 void call(Context& context, const Arguments& args) {
-    const std::string& target = args.word(0, "MODULE.METHOD");
+    const std::string target = args.word(0, "MODULE.METHOD");
     const auto dot = target.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
         context.fail("malformed MODULE.METHOD (a module name, a dot and a method name)");
@@ -44,21 +44,21 @@ void call(Context& context, const Arguments& args) {
     const runtime::MethodRecord* method = moduleClass(context, moduleName).findMethod(methodName);
     if (!method)
         context.fail("unknown method (the module exports none of that name)");
-    const foundation::Value arguments =
-        args.count() > 1 ? args.json(1, "arguments") : foundation::Value::array();
-    if (!arguments.is_array())
+    const foundation::DroppableValue arguments =
+        args.count() > 1 ? args.json(1, "arguments") : foundation::DroppableValue(foundation::Value::array());
+    if (!arguments->is_array())
         context.fail("malformed arguments (not a JSON array)");
     runtime::Callback callback;
     if (method->takesCallback)
         callback = [target](const foundation::Value& answer) {
             Context::print(target + " -> " + foundation::toJson(masked(answer)));
         };
-    context.bridge().callMethod(moduleName, methodName, arguments, std::move(callback));
+    context.bridge().callMethod(moduleName, methodName, *arguments, std::move(callback));
 }
 
 void constants(Context& context, const Arguments& args) {
     args.expectCount(1);
-    const std::string& name = args.word(0, "MODULE");
+    const std::string name = args.word(0, "MODULE");
     moduleClass(context, name);
     context.bridge().constantsOf(name, [name](const std::optional<foundation::Value>& constants) {
         Context::print(name + " constants -> " +
@@ -89,7 +89,7 @@ void modules(Context& context, const Arguments& args) {
 
 void receipt(Context&, const Arguments& args) {
     args.expectCount(1);
-    const std::string& name = args.word(0, "receipt name, none or unsupported");
+    const std::string name = args.word(0, "receipt name, none or unsupported");
     auto& bundle = foundation::Bundle::mainBundle();
     bundle.setAnswersStoreReceiptURL(name != "unsupported");
     if (name != "unsupported")
@@ -97,17 +97,17 @@ void receipt(Context&, const Arguments& args) {
 }
 
 void passwordManager(Context& context, const Arguments& args) {
-    const std::string& what = args.word(0, "available, unavailable or login");
+    const std::string what = args.word(0, "available, unavailable or login");
     auto extension = services::PasswordExtension::shared();
     if (what == "available" || what == "unavailable") {
         args.expectCount(1);
         extension->setAvailable(what == "available");
     } else if (what == "login") {
-        const std::string& url = args.word(1, "URL");
-        const foundation::Value login = args.json(2, "login dictionary");
-        if (!login.is_object())
+        const std::string url = args.word(1, "URL");
+        const auto login = args.json(2, "login dictionary");
+        if (!login->is_object())
             context.fail("malformed login dictionary (not a JSON object)");
-        extension->setLogin(url, login);
+        extension->setLogin(url, *login);
     } else {
         context.fail("unknown password-manager setting (available, unavailable or login)");
     }

@@ -18,26 +18,25 @@ namespace {
 // A line that held more than this keeps no room for the next ones.
 constexpr std::size_t keptCapacity = std::size_t{1} << 20;
 
-} // namespace
-
-ScenarioReader::ScenarioReader(const std::string& name) {
-    if (name != "-") {
-        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        ownsFd_ = true;
-    } else if (::fcntl(STDIN_FILENO, F_GETFD) != -1) {
-        fd_ = STDIN_FILENO;
-    }
+FileDescriptor openInput(const std::string& name) {
+    if (name != "-")
+        return FileDescriptor::owned(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    return FileDescriptor::borrowed(::fcntl(STDIN_FILENO, F_GETFD) != -1 ? STDIN_FILENO : -1);
 }
 
-ScenarioReader::~ScenarioReader() {
-    if (ownsFd_ && fd_ >= 0)
-        ::close(fd_);
+} // namespace
+
+ScenarioReader::ScenarioReader(const std::string& name) : input_(openInput(name)) {
+    if (!input_)
+        openError_ = errno;
 }
 
 bool ScenarioReader::next(std::string& line) {
     if (line.capacity() > keptCapacity)
         std::string().swap(line);
     line.clear();
+    if (skipping_ && !skipRestOfLine())
+        return false;
     ++number_;
     bool any = false;
     for (;;) {
@@ -50,8 +49,10 @@ bool ScenarioReader::next(std::string& line) {
         const std::size_t taken = std::min(available, maxLineBytes + 1 - line.size());
         line.append(from, taken);
         start_ += taken;
-        if (line.size() > maxLineBytes)
+        if (line.size() > maxLineBytes) {
+            skipping_ = true;
             throw ScenarioError("the line is longer than " + std::to_string(maxLineBytes >> 20) + " MiB");
+        }
         if (newline) {
             ++start_;
             return true;
@@ -59,21 +60,38 @@ bool ScenarioReader::next(std::string& line) {
     }
 }
 
-bool ScenarioReader::refill() {
+bool ScenarioReader::skipRestOfLine() {
     for (;;) {
-        const ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
+        if (start_ == end_ && !refill())
+            return false;
+        const char* from = chunk_.data() + start_;
+        if (const auto* newline = static_cast<const char*>(std::memchr(from, '\n', end_ - start_))) {
+            start_ += newline - from + 1;
+            skipping_ = false;
+            return true;
+        }
+        start_ = end_;
+    }
+}
+
+bool ScenarioReader::refill() {
+    while (!ended_ && !failed_) {
+        const ssize_t n = ::read(input_.get(), chunk_.data(), chunk_.size());
         if (n > 0) {
             start_ = 0;
             end_ = static_cast<std::size_t>(n);
             return true;
         }
         if (n == 0)
-            return false;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            waitUntilReady(fd_, POLLIN); // until its writer has given more
+            ended_ = true;
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            failed_ = !waitUntilReady(input_.get(), POLLIN); // until its writer has given more
         else if (errno != EINTR)
-            throw ScenarioError("cannot read the scenario");
+            failed_ = true;
     }
+    if (failed_)
+        throw ScenarioError("cannot read the scenario");
+    return false;
 }
 
 } // namespace device

@@ -1,19 +1,15 @@
 #include "platform/device/transcript.h"
 
-#include "platform/device/descriptor_wait.h"
 #include "platform/device/printable.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace device {
 
 namespace {
 
-// Past this much, gathered lines are written out before the scenario line ends, so that a line that prints
-// millions holds only so much.
+// Once this much has gathered, it is written out before the scenario line ends, so that a line that prints
+// millions of lines holds only so much.
 constexpr std::size_t flushBytes = std::size_t{1} << 20;
 
 } // namespace
@@ -23,20 +19,22 @@ Transcript& Transcript::shared() {
     return *transcript;
 }
 
+Transcript::Transcript() : output_(STDOUT_FILENO) {
+}
+
 void Transcript::failIfOutputClosed() {
     std::lock_guard lock(mutex_);
-    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1)
-        error_ = errno;
+    output_.failIfClosed();
 }
 
 void Transcript::print(const std::string& line) {
     std::lock_guard lock(mutex_);
-    if (error_)
+    if (output_.error())
         return;
     pending_ += printable(folders_.apply(line));
     pending_ += '\n';
     if (pending_.size() >= flushBytes) {
-        writeLocked(pending_);
+        output_.write(pending_);
         pending_.clear();
     }
 }
@@ -48,7 +46,7 @@ void Transcript::nameFolder(std::string path, const std::string& role) {
 
 void Transcript::flush() {
     std::lock_guard lock(mutex_);
-    writeLocked(pending_);
+    output_.write(pending_);
     pending_.clear();
     if (pending_.capacity() > flushBytes)
         pending_.shrink_to_fit();
@@ -56,27 +54,12 @@ void Transcript::flush() {
 
 void Transcript::write(std::string_view text) {
     std::lock_guard lock(mutex_);
-    writeLocked(text);
+    output_.write(text);
 }
 
 int Transcript::lostError() {
     std::lock_guard lock(mutex_);
-    return error_;
-}
-
-void Transcript::writeLocked(std::string_view text) {
-    while (!text.empty() && !error_) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written > 0) {
-            text.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written == 0) {
-            error_ = EIO; // an output that takes nothing and reports no error would never end
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            waitUntilReady(STDOUT_FILENO, POLLOUT); // until its reader has taken some
-        } else if (errno != EINTR) {
-            error_ = errno;
-        }
-    }
+    return output_.error();
 }
 
 } // namespace device

@@ -1,7 +1,9 @@
-// The transcript on standard output: lines gathered from any thread, written out in order at the end of each
-// scenario line (or sooner, once a large part has gathered). Thread-safe.
+// The transcript on standard output: lines gathered from any thread, made printable with the folders named by
+// role, and written out in order at the end of each scenario line (or sooner, once a large part has
+// gathered). Thread-safe.
 #pragma once
 
+#include "platform/device/descriptor_writer.h"
 #include "platform/device/folder_names.h"
 
 #include <mutex>
@@ -15,8 +17,7 @@ class Transcript {
     // The device's one transcript, for the process's life.
     static Transcript& shared();
 
-    // Standard output fails from the start when it is closed: the first file the device opened would take
-    // its place.
+    // Standard output fails from the start when it is closed.
     void failIfOutputClosed();
     // Adds one line, its outside text made printable and its folders named by role. Nothing once a write
     // has failed.
@@ -30,14 +31,12 @@ class Transcript {
     int lostError();
 
   private:
-    // Writes under the lock. At the first write that fails it keeps the error and writes nothing more, so
-    // that the reader never gets a line after one that was lost (though the last line it got may be cut).
-    void writeLocked(std::string_view text);
+    Transcript();
 
     std::mutex mutex_;
     FolderNames folders_;
     std::string pending_;
-    int error_ = 0;
+    DescriptorWriter output_;
 };
 
 } // namespace device

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace foundation {
@@ -68,7 +70,12 @@ SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(s
         std::lock_guard lock(live().mutex);
         live().states.push_back(state_);
     }
-    worker_ = std::thread([state = state_] { state->run(); });
+    try {
+        worker_ = std::thread([state = state_] { state->run(); });
+    } catch (const std::system_error& error) {
+        // Said as what it is: the reason alone ("Resource temporarily unavailable") names no thread.
+        throw std::runtime_error("cannot start a thread: " + error.code().message());
+    }
 }
 
 SerialQueue::~SerialQueue() {

@@ -45,6 +45,20 @@ class DepthCheck : public nlohmann::json_sax<Value> {
 
 } // namespace
 
+void dismantle(Value& value) noexcept {
+    if (value.is_array()) {
+        auto& children = value.get_ref<Value::array_t&>();
+        for (auto& child : children)
+            dismantle(child);
+        children.clear();
+    } else if (value.is_object()) {
+        auto& children = value.get_ref<Value::object_t&>();
+        for (auto& [key, child] : children)
+            dismantle(child);
+        children.clear();
+    }
+}
+
 ParsedJson parseJson(const std::string& text) {
     // The parser takes a NUL for the end of the text and would ignore what follows. JSON allows no NUL byte
     // anywhere (not even in a string, where it must be escaped), so text that holds one is malformed.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -25,11 +29,28 @@ struct Output {
     // pipe with a slow reader does.
     std::size_t mostPerCall = 0;
     bool refuseNext = false;
-    // Fails with EIO the first write that holds this text, and every one after it.
-    std::string failFrom;
-    bool failing = false;
+    // Fails with EIO the first write that holds this text; the writes after it are taken, and counted.
+    std::string failAt;
+    bool failed = false;
+    int writesAfterFailure = 0;
+    // Answers 0 to every write, as an output that takes nothing and reports no error would.
+    bool takesNothing = false;
+    // Answers EAGAIN to every write, and the wait for it fails with ENOMEM.
+    bool waitFails = false;
+    // Throws from the first write, as a command that fails with an exception of its own would.
+    bool throws = false;
+    // Standard input, when the scenario is read from it: answers EAGAIN to every other read, as a
+    // non-blocking pipe that its writer fills slowly does; with `inputWaitFails`, to every read, and the wait
+    // for it fails with ENOMEM.
+    bool slowInput = false;
+    bool inputWaitFails = false;
+    bool refuseNextRead = false;
     std::string taken;
     int writes = 0;
+    int refusals = 0;      // the EAGAIN answers to writes
+    int waits = 0;         // the polls for standard output
+    int inputRefusals = 0; // the EAGAIN answers to reads
+    int inputWaits = 0;    // the polls for standard input
 };
 
 Output output;
@@ -40,9 +61,9 @@ Output slowAndFull() {
     return answers;
 }
 
-Output failingFrom(const std::string& text) {
+Output failingAt(const std::string& text) {
     Output answers;
-    answers.failFrom = text;
+    answers.failAt = text;
     return answers;
 }
 
@@ -52,17 +73,22 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
     if (fd != STDOUT_FILENO || !output.armed)
         return static_cast<ssize_t>(::syscall(SYS_write, fd, data, size));
     ++output.writes;
+    output.writesAfterFailure += output.failed;
     const std::string_view text(static_cast<const char*>(data), size);
-    if (!output.failFrom.empty() && text.find(output.failFrom) != std::string_view::npos)
-        output.failing = true;
-    if (output.failing) {
+    if (std::exchange(output.throws, false))
+        throw std::runtime_error("the output threw");
+    if (!output.failAt.empty() && !output.failed && text.find(output.failAt) != std::string_view::npos) {
+        output.failed = true;
         errno = EIO;
         return -1;
     }
-    if (output.mostPerCall) {
+    if (output.takesNothing)
+        return 0;
+    if (output.waitFails || output.mostPerCall) {
         output.refuseNext = !output.refuseNext;
-        if (!output.refuseNext) {
+        if (output.waitFails || !output.refuseNext) {
             errno = EAGAIN;
+            ++output.refusals;
             return -1;
         }
         size = std::min(size, output.mostPerCall);
@@ -71,12 +97,49 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
     return static_cast<ssize_t>(size);
 }
 
+extern "C" ssize_t read(int fd, void* data, std::size_t size) {
+    if (fd == STDIN_FILENO && output.armed && (output.slowInput || output.inputWaitFails)) {
+        output.refuseNextRead = !output.refuseNextRead;
+        if (output.inputWaitFails || !output.refuseNextRead) {
+            ++output.inputRefusals;
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+    return static_cast<ssize_t>(::syscall(SYS_read, fd, data, size));
+}
+
+// The C library declares poll's descriptors written only, though poll reads what each asks for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout) {
+    if (!output.armed || count != 1)
+        return static_cast<int>(::syscall(SYS_poll, descriptors, count, timeout));
+    const bool forInput = descriptors[0].fd == STDIN_FILENO && descriptors[0].events == POLLIN;
+    const bool forOutput = descriptors[0].fd == STDOUT_FILENO && descriptors[0].events == POLLOUT;
+    if (!forInput && !forOutput)
+        return static_cast<int>(::syscall(SYS_poll, descriptors, count, timeout));
+    ++(forInput ? output.inputWaits : output.waits);
+    if (forInput ? output.inputWaitFails : output.waitFails) {
+        errno = ENOMEM;
+        return -1;
+    }
+    descriptors[0].revents = descriptors[0].events;
+    return 1;
+}
+#pragma GCC diagnostic pop
+
 namespace {
 
-// What a run's output took, and how many writes it was handed.
+// What a run's output took and was asked.
 struct Taken {
     std::string text;
     int writes = 0;
+    int writesAfterFailure = 0;
+    int refusals = 0;
+    int waits = 0;
+    int inputRefusals = 0;
+    int inputWaits = 0;
 };
 
 // The children are forked (gtest's "fast" death tests) from a parent that runs no threads, so that they
@@ -85,23 +148,34 @@ class TranscriptOutputTest : public testing::Test {
   protected:
     // Runs the scenario in a child whose output answers as `answers` says; the child must end with `status`
     // and standard error match `errors`.
-    Taken run(const std::string& scenario, const Output& answers, int status,
-              const std::string& errors = "") {
+    // With `fromInput` the scenario is read from standard input.
+    Taken run(const std::string& scenario, const Output& answers, int status, const std::string& errors = "",
+              bool fromInput = false) {
         const std::string path = folder.writeFile("s.scenario", scenario);
         EXPECT_EXIT(
             {
+                ::alarm(60); // a device that spins or waits for ever fails instead of hanging the suite
                 std::freopen("/dev/null", "w", stdout);
+                if (fromInput)
+                    std::freopen(path.c_str(), "r", stdin);
                 output = answers;
                 output.armed = true;
-                const int exitStatus = test::runApphost({path});
+                const int exitStatus = test::runApphost({fromInput ? "-" : path});
                 output.armed = false;
                 folder.writeFile("taken", output.taken);
-                folder.writeFile("writes", std::to_string(output.writes));
+                folder.writeFile(
+                    "counts",
+                    std::to_string(output.writes) + " " + std::to_string(output.writesAfterFailure) + " " +
+                        std::to_string(output.refusals) + " " + std::to_string(output.waits) + " " +
+                        std::to_string(output.inputRefusals) + " " + std::to_string(output.inputWaits));
                 std::exit(exitStatus);
             },
             testing::ExitedWithCode(status), errors);
-        return {test::contentsOf(folder.pathOf("taken")),
-                std::atoi(test::contentsOf(folder.pathOf("writes")).c_str())};
+        Taken taken{test::contentsOf(folder.pathOf("taken"))};
+        std::istringstream(test::contentsOf(folder.pathOf("counts"))) >> taken.writes >>
+            taken.writesAfterFailure >> taken.refusals >> taken.waits >> taken.inputRefusals >>
+            taken.inputWaits;
+        return taken;
     }
 
     test::TemporaryDirectory folder;
@@ -120,7 +194,25 @@ const std::string scenario = "launch\n"
 TEST_F(TranscriptOutputTest, AnOutputThatTakesLittleAtATimeAndIsOftenFullGetsTheWholeTranscript) {
     const std::string plain = run(scenario, Output{}, 0).text;
     EXPECT_NE(plain.find("player-item: end"), std::string::npos) << plain;
-    EXPECT_EQ(run(scenario, slowAndFull(), 0).text, plain);
+    const Taken slow = run(scenario, slowAndFull(), 0);
+    EXPECT_EQ(slow.text, plain);
+    // Each time the output is full the device waits for it once, rather than asking again at once.
+    EXPECT_GT(slow.refusals, 0);
+    EXPECT_EQ(slow.waits, slow.refusals);
+}
+
+TEST_F(TranscriptOutputTest, AnInputThatHasNothingYetIsWaitedForAndOneThatCannotBeWaitedForIsAnError) {
+    const std::string plain = run(scenario, Output{}, 0).text;
+    Output slow;
+    slow.slowInput = true;
+    const Taken taken = run(scenario, slow, 0, "", true);
+    EXPECT_EQ(taken.text, plain);
+    // Each time the input has nothing yet the device waits for it to be readable, once.
+    EXPECT_GT(taken.inputRefusals, 0);
+    EXPECT_EQ(taken.inputWaits, taken.inputRefusals);
+    Output unwaitable;
+    unwaitable.inputWaitFails = true;
+    EXPECT_EQ(run(scenario, unwaitable, 2, "^<stdin>:1: cannot read the scenario\n$", true).inputWaits, 1);
 }
 
 TEST_F(TranscriptOutputTest, EachScenarioLineIsWrittenAtOnceAtItsEnd) {
@@ -131,9 +223,30 @@ TEST_F(TranscriptOutputTest, EachScenarioLineIsWrittenAtOnceAtItsEnd) {
 }
 
 TEST_F(TranscriptOutputTest, NoLineIsWrittenAfterTheFirstWriteThatFails) {
-    // The launch's lines fail; the lines after it are not written, nor is the unknown command reported.
-    EXPECT_EQ(run("launch\nopen-url https://example.com/\nbogus\n", failingFrom("launch -> true"), 1).text,
-              "");
+    // The launch's lines fail; the output would take the lines after it, but the device writes none, nor
+    // does it report the unknown command.
+    const Taken taken = run("launch\nopen-url https://example.com/\nbogus\n", failingAt("launch -> true"), 1,
+                            "^apphost: cannot write the transcript: Input/output error\n$");
+    EXPECT_EQ(taken.text, "");
+    EXPECT_EQ(taken.writesAfterFailure, 0);
+}
+
+TEST_F(TranscriptOutputTest, AnOutputThatTakesNothingOrCannotBeWaitedForEndsTheDeviceWithStatus1) {
+    Output nothing;
+    nothing.takesNothing = true;
+    run("launch\n", nothing, 1, "^apphost: cannot write the transcript: Input/output error\n$");
+    Output unwaitable;
+    unwaitable.waitFails = true;
+    EXPECT_EQ(
+        run("launch\n", unwaitable, 1, "^apphost: cannot write the transcript: Cannot allocate memory\n$")
+            .waits,
+        1);
+}
+
+TEST_F(TranscriptOutputTest, AnExceptionOfAnyKindEndsTheScenarioAsAnError) {
+    Output throwing;
+    throwing.throws = true;
+    run("launch\norientations\n", throwing, 2, "^[^\n]*/s\\.scenario:1: the output threw\n$");
 }
 
 TEST_F(TranscriptOutputTest, ALostWriteWinsOverAScenarioErrorOnTheSameLine) {
@@ -146,7 +259,7 @@ TEST_F(TranscriptOutputTest, ALostWriteWinsOverAScenarioErrorOnTheSameLine) {
         "prop a sourceURL \"https://example.com/a.mp3\"\n"
         "tap a\n"
         "wait 100010\n",
-        failingFrom("player: play"), 1, "^apphost: cannot write the transcript: Input/output error\n$");
+        failingAt("player: play"), 1, "^apphost: cannot write the transcript: Input/output error\n$");
 }
 
 } // namespace
