@@ -55,7 +55,7 @@ LineCharacter lineCharacterAt(std::string_view text, std::size_t at) {
     return {length > 0 ? length : 1, isUnsafe(code) ? std::optional(code) : std::nullopt};
 }
 
-bool fitsOneLine(std::string_view text) {
+bool printsAsItIs(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto character = lineCharacterAt(text, at);
         if (character.unsafeCodePoint)

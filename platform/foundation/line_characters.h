@@ -22,7 +22,8 @@ struct LineCharacter {
 // The character that starts at `at`, which lies inside the text.
 LineCharacter lineCharacterAt(std::string_view text, std::size_t at);
 
-// Whether every character of the text can stand raw in a line.
-bool fitsOneLine(std::string_view text);
+// Whether the text holds no character that cannot stand raw in a line (no control, no line or paragraph
+// separator, no bidirectional formatting character), so that it prints as it is.
+bool printsAsItIs(std::string_view text);
 
 } // namespace foundation

@@ -33,7 +33,7 @@ constexpr std::size_t temporaryRandomLength = 6;
 // A name that can only ever mean a file inside one folder, and that prints as what it is.
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           foundation::fitsOneLine(name);
+           foundation::printsAsItIs(name);
 }
 
 bool isDigest(const std::string& text) {

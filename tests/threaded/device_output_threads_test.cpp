@@ -45,13 +45,14 @@ TEST_F(DeviceOutputThreadsTest, AnOutputThatFailsWhileTheUpdateCheckPrintsEndsTh
         testing::ExitedWithCode(1), "^apphost: cannot write the transcript: No space left on device\n$");
 }
 
-TEST_F(DeviceOutputThreadsTest, AWriteThatFailsOnAnotherThreadIsSeenByTheMainThread) {
+TEST_F(DeviceOutputThreadsTest, APartThatAnotherThreadWritesAndFailsIsSeenByTheMainThread) {
     EXPECT_EXIT(
         {
             std::freopen("/dev/full", "w", stdout);
             auto& transcript = device::Transcript::shared();
             std::atomic<bool> printed = false;
-            // Lines enough that the printing thread writes them out itself, and its write fails.
+            // Lines enough (2 MB) that the printing thread writes a part out itself, and its write fails; the
+            // main thread never flushes here.
             std::thread printer([&] {
                 for (int i = 0; i < 20'000; ++i)
                     transcript.print("updates: " + std::string(100, 'x'));
