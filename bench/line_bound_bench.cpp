@@ -43,6 +43,8 @@ constexpr double limitSeconds = 5;
 constexpr double limitMiB = 512;
 constexpr std::size_t progressTicksPerSecond = 10; // of a playing audio player view
 constexpr std::size_t manyLines = 6'000'000; // a device that held the whole scenario would need some 600 MiB
+constexpr std::size_t loads = 200'000;       // of one source: together they should hold about what one does
+constexpr std::size_t lookups = 500;         // of a 1 MiB URL; a stand-in that kept each would pass 512 MiB
 constexpr std::size_t errorLineBytes = 200;  // the most an error line may hold past the start it must have
 constexpr std::size_t transcriptChunkBytes = std::size_t{1} << 20; // of a transcript, read at once
 
@@ -94,16 +96,19 @@ void repeatedLine(std::ostream& out, std::string_view line, std::size_t count) {
 }
 
 // Mounts players p1, p2, ...; with `playing`, each loads an item of a million seconds and plays it, stopping
-// the one before.
-Lines players(std::size_t count, bool playing) {
+// the one before. With `longest`, each id (p, x's and the number) and each source (one for each player) is as
+// long as the device takes, so that they differ only at their ends.
+Lines players(std::size_t count, bool playing, bool longest = false) {
     return [=](std::ostream& out) {
         for (std::size_t i = 1; i <= count; ++i) {
             const std::string n = std::to_string(i);
-            const std::string id = "p" + n;
+            const std::string id = longest ? filled("p", "x", "", n, device::maxPlayerIdBytes) : "p" + n;
             out << "mount " << id << "\n";
             if (!playing)
                 continue;
-            const std::string source = "https://example.com/p.mp3";
+            const std::string source =
+                longest ? filled("https://example.com/", "a", "", "/" + n + ".mp3", device::maxSourceURLBytes)
+                        : "https://example.com/p.mp3";
             out << "platform media " << source << " 1000000\nprop " << id << " sourceURL \"" << source
                 << "\"\ntap " << id << "\n";
         }
@@ -120,6 +125,11 @@ Lines remoteNotification(std::string item) {
         out << "remote-notification " << filled(R"({"a":[)", item, ",", "]}", device::maxArgumentBytes)
             << "\n";
     };
+}
+
+// The longest URL that a call's arguments can hold: `["URL"]` is as long as an argument may be.
+std::string longestCallURL() {
+    return filled("https://example.com/", "a", "", "", device::maxArgumentBytes - 4);
 }
 
 std::vector<Case> makeCases() {
@@ -168,6 +178,14 @@ std::vector<Case> makeCases() {
          .setUp = players(maxMountedPlayers, true),
          .costly = [](std::ostream& out) { out << "interruption ended 1\n"; },
          .prints = {stopOthers, maxMountedPlayers, maxMountedPlayers}},
+        {.name = "the end of an interruption with " + mostPlayers + ", ids and sources at their longest",
+         .setUp =
+             [playing = players(maxMountedPlayers, true, true)](std::ostream& out) {
+                 playing(out);
+                 out << "interruption began\n";
+             },
+         .costly = [](std::ostream& out) { out << "interruption ended 1\n"; },
+         .prints = {stopOthers, maxMountedPlayers, maxMountedPlayers}},
         {.name = "a wait of " + std::to_string(device::maxTasksPerLine) + " tasks",
          .setUp = players(1, true),
          .costly =
@@ -181,9 +199,36 @@ std::vector<Case> makeCases() {
          .costly = [](std::ostream& out) { out << filled("#", "a", " ", "", maxLineBytes) << "\n"; }},
         {.name = "wait with " + mebibytes(maxLineBytes) + " of white space",
          .costly = [](std::ostream& out) { out << filled("wait", " ", "", "0", maxLineBytes) << "\n"; }},
+        // Control characters are the costliest to escape, and the error names at most a short word of them.
+        {.name = "an unknown command of " + mebibytes(maxLineBytes) + " of control characters",
+         .costly = [](std::ostream& out) { out << std::string(maxLineBytes, '\x01') << "\n"; },
+         .exitStatus = 2,
+         .error = "unknown command: "},
         {.name = std::to_string(manyLines) + " lines of wait 0",
          .kind = Kind::manyLines,
          .costly = [](std::ostream& out) { repeatedLine(out, "wait 0", manyLines); }},
+        // The set-up plays the player; then each first tap pauses it and each second plays it again, which
+        // loads its source anew.
+        {.name = std::to_string(loads) + " loads of one view",
+         .kind = Kind::manyLines,
+         .setUp = players(1, true),
+         .costly = [](std::ostream& out) { repeatedLine(out, "tap p1", 2 * loads); },
+         .prints = {"player: create ", 1, loads}},
+        {.name = std::to_string(lookups) + " lookups of a login for a URL of " + argument,
+         .kind = Kind::manyLines,
+         // The extension is available and holds a login for the URL, so each call is a lookup that finds it.
+         .setUp =
+             [](std::ostream& out) {
+                 out << "platform password-manager available\nplatform password-manager login "
+                     << longestCallURL() << R"( {"username":"u","password":"p"})"
+                     << "\n";
+             },
+         .costly =
+             [](std::ostream& out) {
+                 repeatedLine(out, "call RNPasswordExtension.findLogin [\"" + longestCallURL() + "\"]",
+                              lookups);
+             },
+         .prints = {R"(RNPasswordExtension.findLogin -> [null,{"password":"***")", 0, lookups}},
     };
 }
 
