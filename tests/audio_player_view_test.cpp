@@ -247,6 +247,19 @@ TEST_F(AudioPlayerViewTest, ANewSourceTakesEffectAtTheNextLoad) {
     EXPECT_EQ(view->playerItem()->asset()->url().absoluteString(), "https://example.com/b.mp3");
 }
 
+// A URL is one object on the platform: what each load makes (the asset, its item, the player) holds the
+// view's one text of the source, not a copy, however long the source and however many loads.
+TEST_F(AudioPlayerViewTest, WhatEachLoadMakesSharesTheViewsTextOfTheSource) {
+    auto view = audio.makeView(longURL);
+    for (int load = 0; load < 2; ++load) {
+        audio.play(*view);
+        const foundation::URL& url = view->player()->currentItem()->asset()->url();
+        EXPECT_EQ(&url.absoluteString(), &view->audioURL()->absoluteString());
+        EXPECT_EQ(&url.path(), &view->audioURL()->path());
+        audio.tap(*view);
+    }
+}
+
 // ---- Playback
 
 TEST_F(AudioPlayerViewTest, TapWithoutASourceOnlyCountsAsPlaying) {
