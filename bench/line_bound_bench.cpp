@@ -106,10 +106,11 @@ std::vector<Case> makeCases() {
              const std::size_t depth = foundation::maxJsonDepth - 2;
              return remoteNotification(std::string(depth, '[') + std::string(depth, ']'));
          }},
-        {"prop sourceURL, a URL of " + argument, "mount p\n",
+        {"prop sourceURL, a URL of " + std::to_string(device::maxSourceURLBytes >> 10) + " KiB", "mount p\n",
          [] {
-             return "prop p sourceURL " + filled("\"https://example.com/", "a", "", "\"", maxArgumentBytes) +
-                    "\n";
+             // The string within the quotes is as long as a source URL may be.
+             return "prop p sourceURL " +
+                    filled("\"https://example.com/", "a", "", "\"", device::maxSourceURLBytes + 2) + "\n";
          }},
         {"open-url, a URL of " + argument, "",
          [] { return "open-url " + filled("https://example.com/", "a", "", "", maxArgumentBytes) + "\n"; }},

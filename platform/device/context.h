@@ -31,6 +31,10 @@ inline constexpr std::size_t maxLineBytes = std::size_t{64} << 20;
 // info, a property, a call's arguments). Far beyond any real one; what a line does with its arguments (parse,
 // copy, print) then stays within a second and a few hundred megabytes, whatever they hold.
 inline constexpr std::size_t maxArgumentBytes = std::size_t{1} << 20;
+// The longest player id: the end of an interruption prints the id of each of the players it starts.
+inline constexpr std::size_t maxPlayerIdBytes = std::size_t{4} << 10;
+// The longest source URL, of a property or a media declaration: every mounted player may keep its own.
+inline constexpr std::size_t maxSourceURLBytes = std::size_t{64} << 10;
 
 struct Options {
     std::string resources;
