@@ -262,6 +262,31 @@ TEST_F(AudioPlayerViewTest, WhatEachLoadMakesSharesTheViewsTextOfTheSource) {
 
 // ---- Playback
 
+// Each load registers for the end of its own item and starts its own player's timers; once the earlier item
+// and player are released, neither can reach the view again, so a view loaded over and over, whether its
+// loads play or fail, keeps what one load keeps.
+TEST_F(AudioPlayerViewTest, LoadsOverAndOverKeepWhatOneLoadKeeps) {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    auto view = audio.makeView();
+    audio.play(*view);
+    const std::size_t registrations = center.registrationCount(view.get());
+    const std::size_t tasks = audio.env.mainQueue().pendingCount();
+    EXPECT_EQ(registrations, 5u); // four outside events and the end of the current item
+
+    for (int load = 0; load < 100; ++load) {
+        audio.tap(*view);
+        audio.play(*view);
+    }
+    EXPECT_EQ(center.registrationCount(view.get()), registrations);
+    EXPECT_EQ(audio.env.mainQueue().pendingCount(), tasks);
+    view->playerItem()->playToEnd();
+    EXPECT_EQ(view->state(), PlayerState::idle());
+
+    auto failing = audio.makeView();
+    audio.giveUp(*failing);
+    EXPECT_EQ(center.registrationCount(failing.get()), registrations);
+}
+
 TEST_F(AudioPlayerViewTest, TapWithoutASourceOnlyCountsAsPlaying) {
     auto view = audio.makeView(std::nullopt);
 
