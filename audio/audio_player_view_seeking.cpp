@@ -12,6 +12,7 @@ constexpr std::int32_t seekTimescale = 600;
 float AudioPlayerView::fractionOfTouch(const ui::GestureRecognizer& recognizer) {
     const auto& container = *progressContainer();
     const double x = recognizer.locationInView(container).x;
+    // A magnitude, as the platform reads a width, also where the constraints make the area's negative.
     const double width = container.bounds().width();
     // fmin gives the other operand for not-a-number: a touch at 0 in a zero-width area counts as the end.
     const float fraction = std::fmin(static_cast<float>(x / width), 1.0f);

@@ -150,12 +150,14 @@ std::vector<Case> makeCases() {
          .costly = remoteNotification(std::string(foundation::maxJsonDepth - 2, '[') +
                                       std::string(foundation::maxJsonDepth - 2, ']')),
          .prints = {"marketing: remote notification ", 0, 1}},
-        {.name = "prop sourceURL, a URL of " + argument,
+        {.name = "prop sourceURL, a URL of " + std::to_string(device::maxSourceURLBytes >> 10) + " KiB",
          .setUp = [](std::ostream& out) { out << "mount p\n"; },
          .costly =
              [](std::ostream& out) {
+                 // The string within the quotes is as long as a source URL may be.
                  out << "prop p sourceURL "
-                     << filled("\"https://example.com/", "a", "", "\"", maxArgumentBytes) << "\n";
+                     << filled("\"https://example.com/", "a", "", "\"", device::maxSourceURLBytes + 2)
+                     << "\n";
              }},
         {.name = "open-url, a URL of " + argument,
          .costly =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -28,7 +29,7 @@ std::vector<std::string> seeksAndPauses(const AudioFixture& audio) {
 
 struct FractionCase {
     const char* name;
-    double viewWidth; // the area is 92 points narrower
+    double viewWidth; // the area is 92 points narrower, of a negative width below 92 read as its magnitude
     double x;
     std::int64_t target; // in 1/600 s, of a 60-s item
     float bar;
@@ -66,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Touches, AudioPlayerFractionTest,
                                            FractionCase{"Beyond", 300, 400, 36000, 1},
                                            FractionCase{"ZeroWidthAtZero", 92, 0, 36000, 1},
                                            FractionCase{"ZeroWidthRight", 92, 5, 36000, 1},
-                                           FractionCase{"ZeroWidthLeft", 92, -5, 0, 0}),
+                                           FractionCase{"ZeroWidthLeft", 92, -5, 0, 0},
+                                           FractionCase{"NegativeWidthLeft", 10, -5, 0, 0},
+                                           FractionCase{"NegativeWidthMiddle", 10, 41, 18000, 0.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class AudioPlayerSeekingTest : public ::testing::Test {
@@ -116,6 +119,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DragCase{State::began, 0.75f, false}, DragCase{State::changed, 0.75f, false},
                       DragCase{State::ended, 0.75f, true}, DragCase{State::possible, 0.25f, false},
                       DragCase{State::cancelled, 0.25f, false}, DragCase{State::failed, 0.25f, false}));
+
+// Where the area's width is negative, a drag at its start shows 0, not a negative zero or a fraction whose
+// sign the width turned.
+TEST_F(AudioPlayerSeekingTest, ADragInAnAreaOfNegativeWidthReadsTheWidthAsAMagnitude) {
+    struct Case {
+        double viewWidth;
+        double x;
+        float bar;
+    };
+    for (const auto& c :
+         {Case{10, -5, 0}, Case{10, 0, 0}, Case{0, 0, 0}, Case{91, 0, 0}, Case{10, 41, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.viewWidth << " " << c.x);
+        auto view = audio.makeView();
+        view->setFrame({{0, 0}, {c.viewWidth, 60}});
+        view->layoutIfNeeded();
+
+        view->panGesture()->simulateTouch(*view->progressContainer(), {c.x, areaY}, State::began);
+
+        EXPECT_FLOAT_EQ(view->progressBar()->progress(), c.bar);
+        EXPECT_FALSE(std::signbit(view->progressBar()->progress()));
+    }
+}
 
 TEST_F(AudioPlayerSeekingTest, ADragWithoutAPlayerMovesOnlyTheBar) {
     auto view = audio.makeView();

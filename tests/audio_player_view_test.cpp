@@ -247,7 +247,45 @@ TEST_F(AudioPlayerViewTest, ANewSourceTakesEffectAtTheNextLoad) {
     EXPECT_EQ(view->playerItem()->asset()->url().absoluteString(), "https://example.com/b.mp3");
 }
 
+// A URL is one object on the platform: what each load makes (the asset, its item, the player) holds the
+// view's one text of the source, not a copy, however long the source and however many loads.
+TEST_F(AudioPlayerViewTest, WhatEachLoadMakesSharesTheViewsTextOfTheSource) {
+    auto view = audio.makeView(longURL);
+    for (int load = 0; load < 2; ++load) {
+        audio.play(*view);
+        const foundation::URL& url = view->player()->currentItem()->asset()->url();
+        EXPECT_EQ(&url.absoluteString(), &view->audioURL()->absoluteString());
+        EXPECT_EQ(&url.path(), &view->audioURL()->path());
+        audio.tap(*view);
+    }
+}
+
 // ---- Playback
+
+// Each load registers for the end of its own item and starts its own player's timers; once the earlier item
+// and player are released, neither can reach the view again, so a view loaded over and over, whether its
+// loads play or fail, keeps what one load keeps.
+TEST_F(AudioPlayerViewTest, LoadsOverAndOverKeepWhatOneLoadKeeps) {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    auto view = audio.makeView();
+    audio.play(*view);
+    const std::size_t registrations = center.registrationCount(view.get());
+    const std::size_t tasks = audio.env.mainQueue().pendingCount();
+    EXPECT_EQ(registrations, 5u); // four outside events and the end of the current item
+
+    for (int load = 0; load < 100; ++load) {
+        audio.tap(*view);
+        audio.play(*view);
+    }
+    EXPECT_EQ(center.registrationCount(view.get()), registrations);
+    EXPECT_EQ(audio.env.mainQueue().pendingCount(), tasks);
+    view->playerItem()->playToEnd();
+    EXPECT_EQ(view->state(), PlayerState::idle());
+
+    auto failing = audio.makeView();
+    audio.giveUp(*failing);
+    EXPECT_EQ(center.registrationCount(failing.get()), registrations);
+}
 
 TEST_F(AudioPlayerViewTest, TapWithoutASourceOnlyCountsAsPlaying) {
     auto view = audio.makeView(std::nullopt);

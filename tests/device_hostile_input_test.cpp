@@ -345,6 +345,36 @@ TEST_F(DeviceHostileInputTest, AnArgumentLongerThan1MiBIsRefusedByName) {
     }
 }
 
+TEST_F(DeviceHostileInputTest, APlayerIdOrASourceURLLongerThanTheirLimitsIsRefusedByName) {
+    const std::string id(std::size_t{4} << 10, 'i');
+    const std::string url = "https://example.com/" + std::string((std::size_t{64} << 10) - 20, 'a');
+    // The same string with some letters escaped: its JSON text is longer than the limit, the string is not.
+    std::string escaped = url;
+    escaped.resize(escaped.size() - 100);
+    for (int i = 0; i < 100; ++i)
+        escaped += "\\u0061";
+    expectRuns("platform media " + url + " 10\nlaunch\nmount " + id + "\nprop " + id + " sourceURL \"" + url +
+               "\"\ntap " + id + "\nlayout " + id + " 300 60\nseek-tap " + id + " 10\ndrag " + id +
+               " ended 10\nshow " + id + "\nprop " + id + " sourceURL \"" + escaped + "\"\nunmount " + id +
+               "\n");
+
+    const std::string longer = id + "i";
+    const std::string idError = "player id is longer than 4 KiB, the device's limit for a player id";
+    const std::string urlError = "source URL is longer than 64 KiB, the device's limit for a source URL";
+    expectErrors({
+        ErrorCase{"launch\nmount " + longer + "\n", 2, idError},
+        ErrorCase{"launch\nunmount " + longer + "\n", 2, idError},
+        ErrorCase{"launch\nprop " + longer + " sourceURL \"x\"\n", 2, idError},
+        ErrorCase{"launch\nlayout " + longer + " 300 60\n", 2, idError},
+        ErrorCase{"launch\ntap " + longer + "\n", 2, idError},
+        ErrorCase{"launch\nshow " + longer + "\n", 2, idError},
+        ErrorCase{"launch\nseek-tap " + longer + " 10\n", 2, idError},
+        ErrorCase{"launch\ndrag " + longer + " began 10\n", 2, idError},
+        ErrorCase{"launch\nmount a\nprop a sourceURL \"" + url + "a\"\n", 3, urlError},
+        ErrorCase{"platform media " + url + "a 10\nlaunch\n", 1, urlError},
+    });
+}
+
 // Standard input and output for a scenario read from standard input ("-").
 bool fromFolder() {
     return discarded() && std::freopen("/tmp", "r", stdin) != nullptr;

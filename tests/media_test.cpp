@@ -264,6 +264,33 @@ TEST_F(MediaTest, PeriodicObserverTicksWhilePlayingAndAReleasedPlayerDeliversNot
     EXPECT_EQ(media::Player::playingCount(), 0);
 }
 
+// A released item or player leaves none of its timers on the main queue, however far off they were: a status
+// change after a latency, the end of a long item, the next tick.
+TEST_F(MediaTest, WhatIsReleasedLeavesNoTimersOnTheMainQueue) {
+    auto files = std::make_shared<media::FileBackend>();
+    media::Backend::install(files);
+    const auto url = *foundation::URL::fromString("https://x/long.mp3");
+    files->declare(url.absoluteString(), media::SourceOutcome::ready(Time::fromSeconds(1'000'000, 600)));
+    files->setLatency(foundation::seconds(5));
+    for (int i = 0; i < 10; ++i)
+        media::PlayerItem::create(media::Asset::create(url));
+    EXPECT_EQ(env.mainQueue().pendingCount(), 0u);
+
+    files->setLatency(foundation::Duration::zero());
+    auto player = media::Player::create(media::PlayerItem::create(media::Asset::create(url)));
+    env.settle();
+    player->addPeriodicTimeObserver(Time::fromSeconds(0.1, 1'000'000'000), env.mainQueue(), [](Time) {});
+    for (int i = 0; i < 10; ++i) {
+        player->play();
+        player->pause();
+    }
+    player->play();
+    EXPECT_EQ(env.mainQueue().pendingCount(), 2u); // the end of the item and the next tick
+
+    player.reset();
+    EXPECT_EQ(env.mainQueue().pendingCount(), 0u);
+}
+
 // A temporary directory with real WAV and FLAC files, truncated copies, a text file, a subdirectory and a
 // FIFO.
 class ProbeFiles {

@@ -96,6 +96,25 @@ TEST_F(NotificationCenterOrderTest, RemovingSomeObserversKeepsTheOthersAndTheirO
     EXPECT_EQ(center.registrationCount(key(9)), 0u);
 }
 
+// A registration limited to a sender that has been released can never match again: the centre drops it as
+// its observer registers again, so that an observer registering for each new sender keeps a few, not all.
+TEST_F(NotificationCenterOrderTest, RegistrationsLimitedToReleasedSendersAreDroppedAsTheObserverRegisters) {
+    const auto kept = std::make_shared<foundation::Object>();
+    observe(1, "N", kept);
+    observe(2, "N");
+    for (int i = 0; i < 1000; ++i) {
+        observe(1, "N", std::make_shared<foundation::Object>()); // released once registered
+        observe(3, "M", std::make_shared<foundation::Object>());
+    }
+    observe(3, "N", kept);
+
+    EXPECT_LT(center.registrationCount(key(1)), 10u);
+    EXPECT_LT(center.registrationCount(key(3)), 10u);
+    EXPECT_EQ(post("N", kept), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(post("N"), (std::vector<int>{2}));
+    EXPECT_EQ(post("M", std::make_shared<foundation::Object>()), (std::vector<int>{}));
+}
+
 // Handlers that change the registrations while the post is under way.
 TEST_F(NotificationCenterOrderTest, APostSkipsObserversRemovedOrDestroyedOnTheWay) {
     const auto sender = std::make_shared<foundation::Object>();

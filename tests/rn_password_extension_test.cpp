@@ -112,14 +112,15 @@ TEST_F(RNPasswordExtensionTest, FindLoginAnswersTheUsernameAndPasswordOrTheError
         const auto answers = findLogin(url);
         ASSERT_EQ(answers.size(), 1u) << c.name;
         EXPECT_EQ(answers[0], c.answer) << c.name;
-        EXPECT_EQ(extension->requests().back().urlString, url) << c.name;
+        ASSERT_TRUE(extension->lastRequest()) << c.name;
+        EXPECT_EQ(extension->lastRequest()->urlString, url) << c.name;
     }
 }
 
 TEST_F(RNPasswordExtensionTest, AnUnreachableExtensionGivesTheSameErrorObject) {
     extension->setLogin("https://example.com", Value{{"username", "ann"}, {"password", "pw"}});
     EXPECT_EQ(findLogin("https://example.com"), std::vector<Value>{loginError});
-    EXPECT_EQ(extension->requests().size(), 1u);
+    EXPECT_EQ(extension->requestCount(), 1u);
 }
 
 TEST_F(RNPasswordExtensionTest, AURLThatIsNotAStringAnswersTheErrorWithoutAskingTheExtension) {
@@ -127,7 +128,7 @@ TEST_F(RNPasswordExtensionTest, AURLThatIsNotAStringAnswersTheErrorWithoutAsking
     for (const Value& url : {Value(nullptr), Value(42), Value::array({"https://example.com"})}) {
         EXPECT_EQ(findLogin(url), std::vector<Value>{loginError}) << url;
     }
-    EXPECT_TRUE(extension->requests().empty());
+    EXPECT_EQ(extension->requestCount(), 0u);
 }
 
 TEST_F(RNPasswordExtensionTest, TheExtensionIsAskedOnTheMainThreadAfterTheCallHasReturned) {
@@ -135,17 +136,19 @@ TEST_F(RNPasswordExtensionTest, TheExtensionIsAskedOnTheMainThreadAfterTheCallHa
     extension->setLogin("https://example.com", Value{{"username", "ann"}, {"password", "pw"}});
     std::vector<Value> answers;
     module.findLogin("https://example.com", [&answers](const Value& answer) { answers.push_back(answer); });
-    EXPECT_TRUE(extension->requests().empty());
+    EXPECT_EQ(extension->requestCount(), 0u);
     env.settle();
-    const auto requests = extension->requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].onMainThread);
-    EXPECT_FALSE(requests[0].withSender);
+    EXPECT_EQ(extension->requestCount(), 1u);
+    const auto request = extension->lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->urlString, "https://example.com");
+    EXPECT_TRUE(request->onMainThread);
+    EXPECT_FALSE(request->withSender);
     EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewControllerAtTheTimeOfTheCall) {
-    auto presentedFrom = [this] { return extension->requests().back().viewController.lock(); };
+    auto presentedFrom = [this] { return extension->lastRequest().value().viewController.lock(); };
     findLogin("https://example.com");
     EXPECT_EQ(presentedFrom(), nullptr); // no key window
 
@@ -176,13 +179,14 @@ TEST_F(RNPasswordExtensionTest, TheExtensionPresentsFromTheTopmostViewController
 TEST_F(RNPasswordExtensionTest, TheExtensionRecordsTheViewControllerWithoutKeepingItAlive) {
     auto root = showRootViewController();
     findLogin("https://example.com");
-    EXPECT_EQ(extension->requests().back().viewController.lock(), root);
+    ASSERT_TRUE(extension->lastRequest());
+    EXPECT_EQ(extension->lastRequest()->viewController.lock(), root);
 
     const std::weak_ptr<ui::ViewController> shown = root;
     root.reset();
     windows.clear(); // the window and its root view controller go
     EXPECT_TRUE(shown.expired());
-    EXPECT_TRUE(extension->requests().back().viewController.expired());
+    EXPECT_TRUE(extension->lastRequest()->viewController.expired());
 }
 
 TEST_F(RNPasswordExtensionTest, CallsWithMissingOrExtraArgumentsAnswerOneErrorObject) {
@@ -203,7 +207,7 @@ TEST_F(RNPasswordExtensionTest, CallsWithMissingOrExtraArgumentsAnswerOneErrorOb
         ASSERT_EQ(answers[0].size(), 1u) << c.method << c.arguments;
         EXPECT_TRUE(answers[0][0]["message"].is_string()) << c.method << c.arguments;
     }
-    EXPECT_TRUE(extension->requests().empty());
+    EXPECT_EQ(extension->requestCount(), 0u);
 }
 
 TEST_F(RNPasswordExtensionTest, NoPasswordReachesTheTraceOrTheConsole) {

@@ -24,6 +24,7 @@ namespace device {
 namespace {
 
 constexpr const char* playerComponent = "AudioPlayerView";
+constexpr const char* sourceURLProperty = "sourceURL";
 constexpr const char* stopOthersName = "StopOtherAudioPlayers";
 constexpr const char* loadingFailedName = "AudioLoadingFailed";
 
@@ -140,6 +141,20 @@ std::optional<foundation::Value> rawUserInfo(Context& context, const Arguments& 
     return value.release();
 }
 
+// A scenario error when an argument of `size` bytes is longer than the device's `limit` (in KiB) for `what`.
+void expectWithin(Context& context, std::size_t size, std::size_t limit, const std::string& what) {
+    if (size > limit)
+        context.fail(what + " is longer than " + std::to_string(limit >> 10) +
+                     " KiB, the device's limit for a " + what);
+}
+
+// The player id that a command names first.
+std::string playerId(Context& context, const Arguments& args) {
+    std::string id = args.word(0, "player id");
+    expectWithin(context, id.size(), maxPlayerIdBytes, "player id");
+    return id;
+}
+
 std::uint64_t unsignedNumber(Context& context, const Arguments& args, std::size_t i, const char* what) {
     const std::int64_t value = args.integer(i, what);
     if (value < 0)
@@ -176,24 +191,27 @@ void registerAudioCommands(CommandTable& table) {
 
     table.add("mount", [players](Context& context, const Arguments& args) {
         args.expectCount(1);
-        players->mount(context, args.word(0, "player id"));
+        players->mount(context, playerId(context, args));
     });
     table.add("unmount", [players](Context& context, const Arguments& args) {
         args.expectCount(1);
-        players->unmount(context, args.word(0, "player id"));
+        players->unmount(context, playerId(context, args));
     });
     table.add("prop", [players](Context& context, const Arguments& args) {
-        auto& view = players->view(context, args.word(0, "player id"));
-        const std::string& property = args.word(1, "property name");
+        auto& view = players->view(context, playerId(context, args));
+        const std::string property = args.word(1, "property name");
         const auto value = args.json(2, "property value");
         if (!value->is_string() && !value->is_null())
             context.fail("property value must be a JSON string or null");
+        if (property == sourceURLProperty && value->is_string())
+            expectWithin(context, value->get_ref<const std::string&>().size(), maxSourceURLBytes,
+                         "source URL");
         if (!context.bridge().setViewProperty(playerComponent, *view, property, *value))
             context.fail(std::string(playerComponent) + " has no property of that name");
     });
     table.add("layout", [players](Context& context, const Arguments& args) {
         args.expectCount(3);
-        auto& view = players->view(context, args.word(0, "player id"));
+        auto& view = players->view(context, playerId(context, args));
         const double width = args.number(1, "width"), height = args.number(2, "height");
         if (width < 0 || height < 0)
             context.fail("width and height must not be negative");
@@ -202,17 +220,17 @@ void registerAudioCommands(CommandTable& table) {
     });
     table.add("tap", [players](Context& context, const Arguments& args) {
         args.expectCount(1);
-        if (auto button = findSubview<ui::Button>(*players->view(context, args.word(0, "player id"))))
+        if (auto button = findSubview<ui::Button>(*players->view(context, playerId(context, args))))
             button->tap();
     });
     table.add("show", [players](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const std::string& id = args.word(0, "player id");
+        const std::string& id = playerId(context, args);
         Context::print(showLine(id, *players->view(context, id)));
     });
     table.add("seek-tap", [players](Context& context, const Arguments& args) {
         args.expectCount(2);
-        auto& view = players->view(context, args.word(0, "player id"));
+        auto& view = players->view(context, playerId(context, args));
         const double x = args.number(1, "x");
         std::shared_ptr<ui::View> area;
         if (auto tap = findRecognizer<ui::TapGestureRecognizer>(*view, area))
@@ -220,7 +238,7 @@ void registerAudioCommands(CommandTable& table) {
     });
     table.add("drag", [players](Context& context, const Arguments& args) {
         args.expectCount(3);
-        auto& view = players->view(context, args.word(0, "player id"));
+        auto& view = players->view(context, playerId(context, args));
         const auto state = dragState(context, args.word(1, "drag state"));
         const double x = args.number(2, "x");
         std::shared_ptr<ui::View> area;
@@ -233,7 +251,7 @@ void registerAudioCommands(CommandTable& table) {
         foundation::NotificationCenter::defaultCenter().post(ui::UIApplicationDidEnterBackgroundNotification);
     });
     table.add("interruption", [](Context& context, const Arguments& args) {
-        const std::string& kind = args.word(0, "interruption kind (began, ended or raw)");
+        const std::string kind = args.word(0, "interruption kind (began, ended or raw)");
         std::optional<foundation::Value> userInfo;
         if (kind == "began") {
             args.expectCount(1);
@@ -253,7 +271,7 @@ void registerAudioCommands(CommandTable& table) {
         media::AudioSession::sharedInstance()->postInterruption(std::move(userInfo));
     });
     table.add("route-change", [](Context& context, const Arguments& args) {
-        const std::string& first = args.word(0, "route-change reason");
+        const std::string first = args.word(0, "route-change reason");
         std::optional<foundation::Value> userInfo;
         if (first == "raw") {
             userInfo = rawUserInfo(context, args);
@@ -265,10 +283,11 @@ void registerAudioCommands(CommandTable& table) {
         media::AudioSession::sharedInstance()->postRouteChange(std::move(userInfo));
     });
 
-    table.addSetting("media", [backend](Context&, const Arguments& args) {
+    table.addSetting("media", [backend](Context& context, const Arguments& args) {
         args.expectCount(2);
-        const std::string& url = args.word(0, "source URL");
-        const std::string& how = args.word(1, "seconds, fail or indefinite");
+        const std::string url = args.word(0, "source URL");
+        expectWithin(context, url.size(), maxSourceURLBytes, "source URL");
+        const std::string how = args.word(1, "seconds, fail or indefinite");
         if (how == "fail")
             backend->declare(url, media::SourceOutcome::failed());
         else if (how == "indefinite")
@@ -283,7 +302,7 @@ void registerAudioCommands(CommandTable& table) {
     });
     table.addSetting("seek", [](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const std::string& how = args.word(0, "finished or unfinished");
+        const std::string how = args.word(0, "finished or unfinished");
         if (how != "finished" && how != "unfinished")
             context.fail("seek takes finished or unfinished");
         media::Backend::current()->setSeeksFinish(how == "finished");

@@ -31,9 +31,9 @@ inline constexpr std::size_t maxLineBytes = std::size_t{64} << 20;
 // info, a property, a call's arguments). Far beyond any real one; what a line does with its arguments (parse,
 // copy, print) then stays within a second and a few hundred megabytes, whatever they hold.
 inline constexpr std::size_t maxArgumentBytes = std::size_t{1} << 20;
-// The longest id a player may be mounted under.
+// The longest player id: the end of an interruption prints the id of each of the players it starts.
 inline constexpr std::size_t maxPlayerIdBytes = std::size_t{4} << 10;
-// The longest source URL a player may be given.
+// The longest source URL, of a property or a media declaration: every mounted player may keep its own.
 inline constexpr std::size_t maxSourceURLBytes = std::size_t{64} << 10;
 
 struct Options {
@@ -55,8 +55,9 @@ class Context {
 
     // One transcript line (thread-safe), its control characters escaped so that no outside text can make a
     // line of its own. Folders named with nameFolder() appear by their role. The lines are written when the
-    // scenario line ends. Once a write fails, no later line is written: the device ends the scenario at its
-    // next settle() and exits with status 1.
+    // scenario line ends, and while it runs each time at least 1 MiB of them has gathered. Once a write
+    // fails, no later line is written: the device ends the scenario at its next settle() and exits with
+    // status 1.
     static void print(const std::string& line);
     // From now on the transcript names the folder (and file URLs in it) by `role`, such as "<updates>", so
     // that a transcript reads the same on every machine.

@@ -15,8 +15,18 @@ std::shared_ptr<MainQueue>& installed() {
 }
 } // namespace
 
-MainQueue::MainQueue(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), thread_(std::this_thread::get_id()) {
+MainQueue::MainQueue(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
+    pending_->thread = std::this_thread::get_id();
+}
+
+void MainQueue::DelayedTask::cancel() const {
+    const auto pending = pending_.lock();
+    if (!pending)
+        return;
+    Task dropped; // destroyed once the lock is released: it may hold what posts again
+    std::lock_guard lock(pending->mutex);
+    if (auto node = pending->tasks.extract(key_))
+        dropped = std::move(node.mapped());
 }
 
 MainQueue& MainQueue::main() {
@@ -47,29 +57,33 @@ void MainQueue::post(Task task) {
     postDelayed(Duration::zero(), std::move(task));
 }
 
-void MainQueue::postDelayed(Duration delay, Task task) {
+MainQueue::DelayedTask MainQueue::postDelayed(Duration delay, Task task) {
+    Key key;
     {
-        std::lock_guard lock(mutex_);
-        tasks_.emplace(Key{later(clock_->now(), delay), nextSequence_++}, std::move(task));
+        std::lock_guard lock(pending_->mutex);
+        key = Key{later(clock_->now(), delay), pending_->nextSequence++};
+        pending_->tasks.emplace(key, std::move(task));
     }
     posted_.notify_all();
+    return DelayedTask(pending_, key);
 }
 
 bool MainQueue::isCurrent() const {
-    std::lock_guard lock(mutex_);
-    return thread_ == std::this_thread::get_id();
+    std::lock_guard lock(pending_->mutex);
+    return pending_->thread == std::this_thread::get_id();
 }
 
 void MainQueue::bindToCurrentThread() {
-    std::lock_guard lock(mutex_);
-    thread_ = std::this_thread::get_id();
+    std::lock_guard lock(pending_->mutex);
+    pending_->thread = std::this_thread::get_id();
 }
 
 std::optional<std::pair<MainQueue::Key, Task>> MainQueue::takeDue(TimePoint now) {
-    std::lock_guard lock(mutex_);
-    if (tasks_.empty() || tasks_.begin()->first.deadline > now)
+    std::lock_guard lock(pending_->mutex);
+    auto& tasks = pending_->tasks;
+    if (tasks.empty() || tasks.begin()->first.deadline > now)
         return std::nullopt;
-    auto node = tasks_.extract(tasks_.begin());
+    auto node = tasks.extract(tasks.begin());
     return std::make_pair(node.key(), std::move(node.mapped()));
 }
 
@@ -115,27 +129,35 @@ bool MainQueue::advance(Duration by, std::size_t& budget) {
 }
 
 void MainQueue::waitForWork(Duration limit) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(pending_->mutex);
+    const auto& tasks = pending_->tasks;
     const TimePoint now = clock_->now();
     TimePoint until = later(now, limit);
-    if (!tasks_.empty())
-        until = std::min(until, tasks_.begin()->first.deadline);
+    if (!tasks.empty())
+        until = std::min(until, tasks.begin()->first.deadline);
     if (until <= now)
         return;
-    const std::size_t before = tasks_.size();
-    posted_.wait_for(lock, until - now, [&] { return tasks_.size() != before; });
+    const std::uint64_t before = pending_->nextSequence;
+    posted_.wait_for(lock, until - now, [&] { return pending_->nextSequence != before; });
 }
 
 bool MainQueue::hasDueWork() const {
-    std::lock_guard lock(mutex_);
-    return !tasks_.empty() && tasks_.begin()->first.deadline <= clock_->now();
+    std::lock_guard lock(pending_->mutex);
+    const auto& tasks = pending_->tasks;
+    return !tasks.empty() && tasks.begin()->first.deadline <= clock_->now();
 }
 
 std::optional<TimePoint> MainQueue::nextDeadline() const {
-    std::lock_guard lock(mutex_);
-    if (tasks_.empty())
+    std::lock_guard lock(pending_->mutex);
+    const auto& tasks = pending_->tasks;
+    if (tasks.empty())
         return std::nullopt;
-    return tasks_.begin()->first.deadline;
+    return tasks.begin()->first.deadline;
+}
+
+std::size_t MainQueue::pendingCount() const {
+    std::lock_guard lock(pending_->mutex);
+    return pending_->tasks.size();
 }
 
 } // namespace foundation

@@ -17,7 +17,36 @@
 namespace foundation {
 
 class MainQueue final : public TaskQueue {
+    struct Key {
+        TimePoint deadline;
+        std::uint64_t sequence;
+        auto operator<=>(const Key&) const = default;
+    };
+    // The tasks that wait, shared with the handles of delayed tasks so that a handle outliving its queue
+    // finds nothing.
+    struct Pending {
+        std::mutex mutex;
+        std::map<Key, Task> tasks;
+        std::uint64_t nextSequence = 0;
+        std::thread::id thread;
+    };
+
   public:
+    // Names one task of postDelayed(), so that its poster can drop it before it runs (a timer that is no
+    // longer wanted leaves nothing behind). A plain value; any thread.
+    class DelayedTask {
+      public:
+        // Drops the task unless it has been taken to run; nothing once the queue has gone.
+        void cancel() const;
+
+      private:
+        friend class MainQueue;
+        DelayedTask(std::weak_ptr<Pending> pending, Key key) : pending_(std::move(pending)), key_(key) {}
+
+        std::weak_ptr<Pending> pending_;
+        Key key_;
+    };
+
     // Binds the new queue to the calling thread.
     explicit MainQueue(std::shared_ptr<Clock> clock);
 
@@ -29,7 +58,7 @@ class MainQueue final : public TaskQueue {
 
     void post(Task task) override;
     // The deadline saturates: a delay past the clock's reach means the end of time, never a wrapped deadline.
-    void postDelayed(Duration delay, Task task);
+    DelayedTask postDelayed(Duration delay, Task task);
     bool isCurrent() const override;
     void bindToCurrentThread();
 
@@ -48,22 +77,15 @@ class MainQueue final : public TaskQueue {
 
     bool hasDueWork() const;
     std::optional<TimePoint> nextDeadline() const;
+    // How many tasks wait, due or not.
+    std::size_t pendingCount() const;
 
   private:
-    struct Key {
-        TimePoint deadline;
-        std::uint64_t sequence;
-        auto operator<=>(const Key&) const = default;
-    };
-
     std::optional<std::pair<Key, Task>> takeDue(TimePoint now);
 
     std::shared_ptr<Clock> clock_;
-    mutable std::mutex mutex_;
+    const std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
     std::condition_variable posted_;
-    std::map<Key, Task> tasks_;
-    std::uint64_t nextSequence_ = 0;
-    std::thread::id thread_;
 };
 
 } // namespace foundation

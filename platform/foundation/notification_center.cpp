@@ -4,7 +4,7 @@ namespace foundation {
 
 namespace {
 
-// Room made at an observer's first registration: an observer rarely makes more.
+// Room made at an observer's first registration for every sender: an observer rarely makes more.
 constexpr std::size_t observerRegistrations = 8;
 
 std::shared_ptr<NotificationCenter>& defaultInstance() {
@@ -53,14 +53,34 @@ void NotificationCenter::addObserver(ObserverKey observer, std::string name, con
                                      Handler handler) {
     auto registration = std::make_shared<Registration>(
         Registration{observer, 0, nullptr, sender.get(), sender, std::move(handler)});
+    std::vector<RegistrationPtr> dropped; // their handlers are destroyed once the lock is released
     std::lock_guard lock(mutex_);
     registration->order = nextOrder_++;
     registration->entry = &byName_[std::move(name)];
     listOf(*registration->entry, registration->senderKey).append(registration);
     auto& ofObserver = byObserver_[observer];
-    if (ofObserver.empty())
-        ofObserver.reserve(observerRegistrations);
-    ofObserver.push_back(std::move(registration));
+    if (!sender) {
+        if (ofObserver.everySender.empty())
+            ofObserver.everySender.reserve(observerRegistrations);
+        ofObserver.everySender.push_back(std::move(registration));
+        return;
+    }
+    ofObserver.oneSender.push_back(std::move(registration));
+    if (ofObserver.oneSender.size() < ofObserver.sweepAt)
+        return;
+    dropReleasedSenders(ofObserver, dropped);
+    ofObserver.sweepAt = 2 * ofObserver.oneSender.size();
+}
+
+void NotificationCenter::dropReleasedSenders(ObserverRegistrations& registrations,
+                                             std::vector<RegistrationPtr>& dropped) {
+    std::erase_if(registrations.oneSender, [&](const RegistrationPtr& registration) {
+        if (!registration->sender.expired())
+            return false;
+        unlink(*registration);
+        dropped.push_back(registration);
+        return true;
+    });
 }
 
 void NotificationCenter::unlink(Registration& registration) {
@@ -82,9 +102,11 @@ void NotificationCenter::removeObserver(ObserverKey observer) {
     const auto found = byObserver_.find(observer);
     if (found == byObserver_.end())
         return;
-    for (const auto& registration : found->second)
-        unlink(*registration);
-    removed.swap(found->second);
+    for (auto* list : {&found->second.everySender, &found->second.oneSender})
+        for (auto& registration : *list) {
+            unlink(*registration);
+            removed.push_back(std::move(registration));
+        }
     byObserver_.erase(found);
 }
 
@@ -122,9 +144,21 @@ bool NotificationCenter::stillRegistered(const Registration& registration) const
     return !registration.removed;
 }
 
+namespace {
+
+// One user info for every observer, dismantled when the last lets it go: it may be as large as a scenario's
+// argument.
+std::shared_ptr<const Value> shared(std::optional<Value> userInfo) {
+    if (!userInfo)
+        return nullptr;
+    auto held = std::make_shared<DroppableValue>(std::move(*userInfo));
+    return {held, &**held};
+}
+
+} // namespace
+
 void NotificationCenter::post(const std::string& name, ObjectPtr object, std::optional<Value> userInfo) {
-    const Notification notification{name, std::move(object),
-                                    userInfo ? std::make_shared<const Value>(std::move(*userInfo)) : nullptr};
+    const Notification notification{name, std::move(object), shared(std::move(userInfo))};
     // Deliver to a snapshot: handlers may change the registrations while they run.
     std::vector<RegistrationPtr> snapshot;
     {
@@ -139,7 +173,7 @@ void NotificationCenter::post(const std::string& name, ObjectPtr object, std::op
 std::size_t NotificationCenter::registrationCount(ObserverKey observer) const {
     std::lock_guard lock(mutex_);
     const auto found = byObserver_.find(observer);
-    return found == byObserver_.end() ? 0 : found->second.size();
+    return found == byObserver_.end() ? 0 : found->second.everySender.size() + found->second.oneSender.size();
 }
 
 } // namespace foundation

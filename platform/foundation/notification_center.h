@@ -1,6 +1,9 @@
 // In-process notifications: observers registered by name (and optionally one sender), posts delivered
 // synchronously on the posting thread, in registration order. Registrations are indexed by observer and by
-// name and sender, so that removing an observer costs what it removes and a post what it delivers.
+// name and sender, so that removing an observer costs what it removes and a post what it delivers. A
+// registration limited to a sender that has been released can never match again: the centre drops it when
+// its observer registers for senders again, so that an observer that registers for each new sender (a view
+// for each item it loads) keeps about what its live senders need.
 // Thread-safe. On the posting thread, a handler may add, remove or destroy observers: a registration removed
 // before the post reaches it is skipped. Across threads, removeObserver() ensures only that posts made after
 // it returns do not reach the removed registrations: a post under way on another thread may be about to call
@@ -48,7 +51,8 @@ class NotificationCenter {
     void post(const std::string& name, ObjectPtr object = nullptr,
               std::optional<Value> userInfo = std::nullopt);
 
-    // The observer's registrations: one for each addObserver() since its last removal.
+    // The registrations the centre keeps for the observer: one for each addObserver() since its last removal,
+    // less those limited to a released sender that it has dropped.
     std::size_t registrationCount(ObserverKey observer) const;
 
   private:
@@ -92,15 +96,26 @@ class NotificationCenter {
         std::unordered_map<const Object*, OrderedRegistrations> bySender;
     };
 
+    // One observer's registrations, those limited to one sender apart: only they can be dropped, and a sweep
+    // for released senders looks at them alone. The sweep runs when they have doubled since the last one, so
+    // its cost is in proportion to the registrations made meanwhile.
+    struct ObserverRegistrations {
+        std::vector<RegistrationPtr> everySender;
+        std::vector<RegistrationPtr> oneSender;
+        std::size_t sweepAt = 2; // the size of oneSender that starts the next sweep
+    };
+
     OrderedRegistrations& listOf(NameEntry& entry, const Object* senderKey);
     void unlink(Registration& registration);
+    // Unlinks the observer's registrations whose sender has been released and moves them into `dropped`.
+    void dropReleasedSenders(ObserverRegistrations& registrations, std::vector<RegistrationPtr>& dropped);
     std::vector<RegistrationPtr> matching(const std::string& name, const ObjectPtr& object) const;
     bool stillRegistered(const Registration& registration) const;
 
     mutable std::mutex mutex_;
     std::uint64_t nextOrder_ = 0;
     std::unordered_map<std::string, NameEntry> byName_;
-    std::unordered_map<ObserverKey, std::vector<RegistrationPtr>> byObserver_;
+    std::unordered_map<ObserverKey, ObserverRegistrations> byObserver_;
 };
 
 } // namespace foundation

@@ -23,7 +23,7 @@ std::string decoded(std::string text) {
 } // namespace
 
 URL::URL(std::string text, std::string scheme, std::string path)
-    : text_(std::move(text)), scheme_(std::move(scheme)), path_(std::move(path)) {
+    : parts_(std::make_shared<const Parts>(Parts{std::move(text), std::move(scheme), std::move(path)})) {
 }
 
 std::optional<URL> URL::fromString(const std::string& text) {
@@ -64,13 +64,14 @@ URL URL::fileURLWithPath(const std::string& path) {
 }
 
 std::string URL::lastPathComponent() const {
-    if (path_.empty())
+    const std::string& whole = path();
+    if (whole.empty())
         return {};
-    std::size_t end = path_.find_last_not_of('/');
+    std::size_t end = whole.find_last_not_of('/');
     if (end == std::string::npos)
         return "/";
-    std::size_t start = path_.find_last_of('/', end);
-    return path_.substr(start == std::string::npos ? 0 : start + 1,
+    std::size_t start = whole.find_last_of('/', end);
+    return whole.substr(start == std::string::npos ? 0 : start + 1,
                         end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 

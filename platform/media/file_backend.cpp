@@ -52,15 +52,16 @@ void FileBackend::itemCreated(const std::shared_ptr<PlayerItem>& item) {
         std::lock_guard lock(mutex_);
         latency = latency_;
     }
-    foundation::MainQueue::main().postDelayed(latency, [weak = std::weak_ptr<PlayerItem>(item), outcome] {
-        auto item = weak.lock();
-        if (!item)
-            return;
-        if (outcome.status == ItemStatus::readyToPlay)
-            item->becomeReady(outcome.duration);
-        else
-            item->fail();
-    });
+    item->holdStatusChange(
+        foundation::MainQueue::main().postDelayed(latency, [weak = std::weak_ptr<PlayerItem>(item), outcome] {
+            auto item = weak.lock();
+            if (!item)
+                return;
+            if (outcome.status == ItemStatus::readyToPlay)
+                item->becomeReady(outcome.duration);
+            else
+                item->fail();
+        }));
 }
 
 SourceOutcome FileBackend::outcomeFor(const foundation::URL& url) const {

@@ -40,6 +40,7 @@ std::shared_ptr<Player> Player::create(std::shared_ptr<PlayerItem> item) {
 Player::~Player() {
     if (rate_ != 0)
         --playing;
+    cancelTimers();
 }
 
 int Player::playingCount() {
@@ -116,7 +117,13 @@ TimeObserverToken Player::addPeriodicTimeObserver(Time interval, foundation::Tas
 void Player::removeTimeObserver(const TimeObserverToken& token) {
     foundation::Trace::record("player", "remove periodic observer");
     std::lock_guard lock(mutex_);
-    std::erase_if(observers_, [&](const auto& observer) { return observer->id == token.id_; });
+    std::erase_if(observers_, [&](const auto& observer) {
+        if (observer->id != token.id_)
+            return false;
+        if (observer->nextTick)
+            observer->nextTick->cancel();
+        return true;
+    });
 }
 
 void Player::itemBecameReady() {
@@ -153,6 +160,7 @@ void Player::setRate(float rate) {
 void Player::restart() {
     anchor_ = now();
     ++run_;
+    cancelTimers();
     advancing_ = rate_ != 0 && item_->status() == ItemStatus::readyToPlay;
     if (!advancing_)
         return;
@@ -161,12 +169,23 @@ void Player::restart() {
         scheduleTick(observer, anchor_ + observer->interval);
 }
 
+void Player::cancelTimers() {
+    if (endTimer_)
+        endTimer_->cancel();
+    endTimer_.reset();
+    for (const auto& observer : observers_) {
+        if (observer->nextTick)
+            observer->nextTick->cancel();
+        observer->nextTick.reset();
+    }
+}
+
 void Player::scheduleEnd() {
     auto end = endOf(item_->duration());
     if (!end)
         return;
     const auto remaining = std::max(*end - position_, foundation::Duration::zero());
-    foundation::MainQueue::main().postDelayed(remaining, [weak = weakSelf(this), run = run_] {
+    endTimer_ = foundation::MainQueue::main().postDelayed(remaining, [weak = weakSelf(this), run = run_] {
         auto self = weak.lock();
         if (!self)
             return;
@@ -181,10 +200,11 @@ void Player::scheduleEnd() {
 
 void Player::scheduleTick(const std::shared_ptr<PeriodicObserver>& observer, foundation::TimePoint due) {
     const auto delay = std::max(due - now(), foundation::Duration::zero());
-    foundation::MainQueue::main().postDelayed(delay, [weak = weakSelf(this), observer, run = run_, due] {
-        if (auto self = weak.lock())
-            self->tick(observer, run, due);
-    });
+    observer->nextTick =
+        foundation::MainQueue::main().postDelayed(delay, [weak = weakSelf(this), observer, run = run_, due] {
+            if (auto self = weak.lock())
+                self->tick(observer, run, due);
+        });
 }
 
 void Player::tick(const std::shared_ptr<PeriodicObserver>& observer, std::uint64_t run,

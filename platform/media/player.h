@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/foundation/clock.h"
+#include "platform/foundation/main_queue.h"
 #include "platform/foundation/object.h"
 #include "platform/foundation/task_queue.h"
 #include "platform/media/media_time.h"
@@ -55,7 +56,7 @@ class Player final : public foundation::Object {
 
     // While the position advances, calls `callback` with the current time every `interval` of clock time, on
     // `queue` (inline when the queue runs on the main thread). An interval that is not a positive number
-    // never fires. Once the player is released, no further call starts.
+    // never fires. Once the player is released, no further call starts, and its timers leave the main queue.
     TimeObserverToken addPeriodicTimeObserver(Time interval, foundation::TaskQueue& queue,
                                               std::function<void(Time)> callback);
     // Unknown tokens are ignored.
@@ -71,6 +72,7 @@ class Player final : public foundation::Object {
         foundation::Duration interval;
         foundation::TaskQueue* queue;
         std::function<void(Time)> callback;
+        std::optional<foundation::MainQueue::DelayedTask> nextTick = std::nullopt; // guarded by mutex_
     };
 
     explicit Player(std::shared_ptr<PlayerItem> item) : item_(std::move(item)) {}
@@ -84,6 +86,8 @@ class Player final : public foundation::Object {
     void setRate(float rate);
     // From position_, which must be the position now: re-arms the end and the ticks when advancing.
     void restart();
+    // Drops the timers of the end and the ticks that have not fired yet.
+    void cancelTimers();
     void scheduleEnd();
     void scheduleTick(const std::shared_ptr<PeriodicObserver>& observer, foundation::TimePoint due);
     void tick(const std::shared_ptr<PeriodicObserver>& observer, std::uint64_t run,
@@ -96,6 +100,7 @@ class Player final : public foundation::Object {
     foundation::Duration position_{0}; // at anchor_
     foundation::TimePoint anchor_{0};  // when the position last started advancing or was set
     std::uint64_t run_ = 0;            // bumped at every change of motion; stale timers see it and stop
+    std::optional<foundation::MainQueue::DelayedTask> endTimer_;
     std::vector<std::shared_ptr<PeriodicObserver>> observers_;
     std::uint64_t nextObserverId_ = 1;
     std::optional<Time> reportedTime_;

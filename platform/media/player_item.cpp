@@ -37,6 +37,11 @@ std::shared_ptr<PlayerItem> PlayerItem::create(std::shared_ptr<Asset> asset) {
     return item;
 }
 
+PlayerItem::~PlayerItem() {
+    if (statusChange_)
+        statusChange_->cancel();
+}
+
 ItemStatus PlayerItem::status() const {
     std::lock_guard lock(mutex_);
     return status_;
@@ -77,6 +82,11 @@ void PlayerItem::playToEnd() {
         player->stopAtEnd();
     foundation::NotificationCenter::defaultCenter().post(AVPlayerItemDidPlayToEndTimeNotification,
                                                          sharedSelf(this));
+}
+
+void PlayerItem::holdStatusChange(foundation::MainQueue::DelayedTask task) {
+    std::lock_guard lock(mutex_);
+    statusChange_ = std::move(task);
 }
 
 void PlayerItem::setStatus(ItemStatus status, Time duration) {

@@ -2,6 +2,7 @@
 // decides when the status changes; status observers run on the thread that makes the change. Thread-safe.
 #pragma once
 
+#include "platform/foundation/main_queue.h"
 #include "platform/foundation/object.h"
 #include "platform/media/asset.h"
 #include "platform/media/media_time.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -44,6 +46,7 @@ class PlayerItem final : public foundation::Object {
   public:
     // Hands the new item to the installed backend, which never changes its status before this returns.
     static std::shared_ptr<PlayerItem> create(std::shared_ptr<Asset> asset);
+    ~PlayerItem() override;
 
     const std::shared_ptr<Asset>& asset() const { return asset_; }
     ItemStatus status() const;
@@ -66,6 +69,9 @@ class PlayerItem final : public foundation::Object {
     // negative), then AVPlayerItemDidPlayToEndTimeNotification is posted on the calling thread with the item
     // as sender.
     void playToEnd();
+    // Keeps the main-queue task that is to change the status, so that an item released before then leaves
+    // no task behind.
+    void holdStatusChange(foundation::MainQueue::DelayedTask task);
 
   private:
     friend class Player;
@@ -89,6 +95,7 @@ class PlayerItem final : public foundation::Object {
     std::vector<std::shared_ptr<Observer>> observers_;
     std::uint64_t nextObserverId_ = 1;
     std::weak_ptr<Player> player_;
+    std::optional<foundation::MainQueue::DelayedTask> statusChange_;
 };
 
 } // namespace media

@@ -58,8 +58,9 @@ void PasswordExtension::findLoginForURLString(const std::string& urlString,
     std::shared_ptr<foundation::TaskQueue> queue;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back(
-            {urlString, viewController, sender != nullptr, foundation::MainQueue::main().isCurrent()});
+        lastRequest_ =
+            Request{urlString, viewController, sender != nullptr, foundation::MainQueue::main().isCurrent()};
+        ++requestCount_;
         available = available_;
         if (auto found = logins_.find(urlString); available && found != logins_.end())
             stored = found->second;
@@ -89,9 +90,14 @@ void PasswordExtension::findLoginForURLString(const std::string& urlString,
     });
 }
 
-std::vector<PasswordExtension::Request> PasswordExtension::requests() const {
+std::optional<PasswordExtension::Request> PasswordExtension::lastRequest() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return lastRequest_;
+}
+
+std::size_t PasswordExtension::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return requestCount_;
 }
 
 void PasswordExtension::setAvailable(bool available) {

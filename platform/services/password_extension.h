@@ -1,6 +1,7 @@
 // The password manager's app extension: says whether it is installed and looks up a stored login for a URL,
 // answering once its interface is done, on a later turn of the main queue or on the queue it is told to use.
-// Keeps the requests it receives, for tests to read, holding no view controller alive. The shared instance
+// Keeps the last request it received and their number, for tests to read, holding no view controller alive
+// (and nothing of the earlier requests, so that a device answering millions keeps one). The shared instance
 // can be replaced (tests). Any thread; the settings come from the device or a test.
 #pragma once
 
@@ -9,13 +10,13 @@
 #include "platform/foundation/value.h"
 #include "platform/ui/view_controller.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace services {
 
@@ -51,8 +52,9 @@ class PasswordExtension {
     void findLoginForURLString(const std::string& urlString,
                                const std::shared_ptr<ui::ViewController>& viewController,
                                const std::shared_ptr<foundation::Object>& sender, LoginCompletion completion);
-    // The find-login requests so far, oldest first.
-    std::vector<Request> requests() const;
+    // The latest find-login request, and how many there were so far.
+    std::optional<Request> lastRequest() const;
+    std::size_t requestCount() const;
 
     // Settings: whether the extension is installed (default no); the login dictionary for a URL, and an
     // error that the extension hands back together with it; the queue completions are posted to (the main
@@ -72,7 +74,8 @@ class PasswordExtension {
     bool available_ = false;
     std::map<std::string, StoredLogin> logins_;
     std::shared_ptr<foundation::TaskQueue> completionQueue_ = foundation::MainQueue::mainTaskQueue();
-    std::vector<Request> requests_;
+    std::optional<Request> lastRequest_;
+    std::size_t requestCount_ = 0;
 };
 
 } // namespace services

@@ -1,6 +1,8 @@
 // Points, sizes and rectangles in points, as views use them. Plain values; any thread.
 #pragma once
 
+#include <cmath>
+
 namespace ui {
 
 struct Point {
@@ -15,11 +17,13 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// A rectangle as laid out: its size may be negative where constraints ask for that. width() and height() read
+// it as the platform does, as the standardized rectangle's, so never as a negative number.
 struct Rect {
     Point origin;
     Size size;
-    double width() const { return size.width; }
-    double height() const { return size.height; }
+    double width() const { return std::fabs(size.width); }
+    double height() const { return std::fabs(size.height); }
     bool operator==(const Rect&) const = default;
 };
 

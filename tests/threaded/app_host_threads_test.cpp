@@ -53,9 +53,11 @@ TEST_F(PasswordExtensionThreadsTest, ACallFromTheJavaScriptThreadAsksTheExtensio
     bridge->callMethod("RNPasswordExtension", "findLogin", Value::array({"https://example.com"}),
                        [&answers](const Value& answer) { answers.push_back(answer); });
     env.settle();
-    const auto requests = extension->requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].onMainThread);
+    EXPECT_EQ(extension->requestCount(), 1u);
+    const auto request = extension->lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->urlString, "https://example.com");
+    EXPECT_TRUE(request->onMainThread);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0][1]["username"], "ann");
 }
