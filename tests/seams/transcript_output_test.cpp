@@ -1,12 +1,14 @@
-// How the device hands its transcript to standard output. Nothing outside shows how the bytes were handed
-// over, so this program links the device with a `write` of its own that records what reaches standard output
-// and answers as a slow, non-blocking or failing output would. Each run is a child process (a death test).
+// How the device hands its transcript to standard output, its errors to standard error and takes its
+// scenario from standard input. Nothing outside shows how the bytes were handed over or waited for, so this
+// program links the device with a `write`, a `read` and a `poll` of its own that record what the device asks
+// and answer as a slow, non-blocking or failing descriptor would. Each run is a child process (a death test).
 #include "support/apphost_run.h"
 #include "support/folder_contents.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,6 +41,10 @@ struct Output {
     bool waitFails = false;
     // Throws from the first write, as a command that fails with an exception of its own would.
     bool throws = false;
+    // Standard error is a non-blocking pipe that is full when the device first writes to it; a wait for it
+    // empties it (the filler), as a slow reader would.
+    bool fullErrors = false;
+    int errorsReadEnd = -1;
     // Standard input, when the scenario is read from it: answers EAGAIN to every other read, as a
     // non-blocking pipe that its writer fills slowly does; with `inputWaitFails`, to every read, and the wait
     // for it fails with ENOMEM.
@@ -115,6 +121,13 @@ extern "C" ssize_t read(int fd, void* data, std::size_t size) {
 extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout) {
     if (!output.armed || count != 1)
         return static_cast<int>(::syscall(SYS_poll, descriptors, count, timeout));
+    if (descriptors[0].fd == STDERR_FILENO && descriptors[0].events == POLLOUT && output.errorsReadEnd >= 0) {
+        char filler[4096];
+        while (::syscall(SYS_read, output.errorsReadEnd, filler, sizeof filler) > 0) {
+        }
+        descriptors[0].revents = POLLOUT;
+        return 1;
+    }
     const bool forInput = descriptors[0].fd == STDIN_FILENO && descriptors[0].events == POLLIN;
     const bool forOutput = descriptors[0].fd == STDOUT_FILENO && descriptors[0].events == POLLOUT;
     if (!forInput && !forOutput)
@@ -142,6 +155,31 @@ struct Taken {
     int inputWaits = 0;
 };
 
+// Makes standard error a full non-blocking pipe; answers the descriptor of the standard error it replaced.
+int fillStandardError() {
+    int ends[2];
+    const int saved = ::dup(STDERR_FILENO);
+    if (saved < 0 || ::pipe2(ends, O_NONBLOCK) != 0 || ::dup2(ends[1], STDERR_FILENO) != STDERR_FILENO)
+        std::exit(99);
+    ::close(ends[1]);
+    const std::string filler(4096, 'F');
+    while (::syscall(SYS_write, STDERR_FILENO, filler.data(), filler.size()) > 0) {
+    }
+    output.errorsReadEnd = ends[0];
+    return saved;
+}
+
+// Hands what the pipe holds past its filler to the standard error it replaced, and puts that back.
+void restoreStandardError(int saved) {
+    std::string text;
+    char chunk[4096];
+    for (long n; (n = ::syscall(SYS_read, output.errorsReadEnd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    text.erase(0, text.find_first_not_of('F'));
+    ::dup2(saved, STDERR_FILENO);
+    ::syscall(SYS_write, STDERR_FILENO, text.data(), text.size());
+}
+
 // The children are forked (gtest's "fast" death tests) from a parent that runs no threads, so that they
 // write into the parent's folder, which the parent removes.
 class TranscriptOutputTest : public testing::Test {
@@ -160,8 +198,11 @@ class TranscriptOutputTest : public testing::Test {
                     std::freopen(path.c_str(), "r", stdin);
                 output = answers;
                 output.armed = true;
+                const int errors = answers.fullErrors ? fillStandardError() : -1;
                 const int exitStatus = test::runApphost({fromInput ? "-" : path});
                 output.armed = false;
+                if (errors >= 0)
+                    restoreStandardError(errors);
                 folder.writeFile("taken", output.taken);
                 folder.writeFile(
                     "counts",
@@ -241,6 +282,12 @@ TEST_F(TranscriptOutputTest, AnOutputThatTakesNothingOrCannotBeWaitedForEndsTheD
         run("launch\n", unwaitable, 1, "^apphost: cannot write the transcript: Cannot allocate memory\n$")
             .waits,
         1);
+}
+
+TEST_F(TranscriptOutputTest, AnErrorLineWaitsForAStandardErrorThatIsFull) {
+    Output full;
+    full.fullErrors = true;
+    run("launch\nbogus\n", full, 2, "^[^\n]*/s\\.scenario:2: unknown command: bogus\n$");
 }
 
 TEST_F(TranscriptOutputTest, AnExceptionOfAnyKindEndsTheScenarioAsAnError) {
