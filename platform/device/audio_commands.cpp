@@ -225,7 +225,7 @@ void registerAudioCommands(CommandTable& table) {
     });
     table.add("show", [players](Context& context, const Arguments& args) {
         args.expectCount(1);
-        const std::string& id = playerId(context, args);
+        const std::string id = playerId(context, args);
         Context::print(showLine(id, *players->view(context, id)));
     });
     table.add("seek-tap", [players](Context& context, const Arguments& args) {

@@ -32,15 +32,13 @@ Arguments::Arguments(Context& context, std::string text) : context_(context), te
 }
 
 std::size_t Arguments::start(std::size_t i) const {
-    std::size_t at = 0;
-    for (std::size_t word = 0;; ++word) {
-        while (at < text_.size() && isWhiteSpace(text_[at]))
-            ++at;
-        if (word == i || at == text_.size())
-            return at;
-        while (at < text_.size() && !isWhiteSpace(text_[at]))
-            ++at;
+    const std::string_view text = text_;
+    std::size_t at = firstWordStart(text);
+    for (std::size_t word = 0; word < i && at < text.size(); ++word) {
+        at += wordAt(text, at).size();
+        at += firstWordStart(text.substr(at));
     }
+    return at;
 }
 
 void Arguments::expectWithinLimit(std::size_t size, const char* what) const {

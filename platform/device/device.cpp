@@ -164,19 +164,19 @@ void runScenario(Context& context, const CommandTable& table, ScenarioReader& re
                 continue;
             const std::string_view command = wordAt(text, start);
             launch = command == "launch";
-            if (beforeLaunch) {
-                if (launch)
-                    throw std::move(*beforeLaunch);
-                continue;
-            }
-            runLine(context, table, text, command);
+            if (!beforeLaunch)
+                runLine(context, table, text, command);
         } catch (ScenarioError& error) {
-            if (!error.line())
-                error.setLine(reader.lineNumber());
+            error.setLine(reader.lineNumber());
             if (context.launched() || launch || reader.failed())
                 throw;
             if (!beforeLaunch)
                 beforeLaunch = std::move(error);
+            continue;
+        }
+        if (beforeLaunch) {
+            if (launch)
+                throw std::move(*beforeLaunch);
             continue;
         }
         context.settle();
